@@ -1,0 +1,3 @@
+#include "start_report.hpp"
+
+int main(int argc, char** argv) { return zarn::start_report_main(argc, argv); }

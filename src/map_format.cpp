@@ -1,0 +1,115 @@
+#include "map_format.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace zarn {
+
+namespace {
+
+constexpr std::array<int, 12> SIGNATURE = {'Z', 'a', 'r', 'n', 'M', 'a', 'p', 0, 0, 0, 0, 0};
+constexpr int IGNORED_FIELD_SIZE = 4;
+
+}  // namespace
+
+ssize_t fd_reader::read(unsigned char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, size);
+        if (got >= 0) {
+            return got;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) {
+                continue;
+            }
+        }
+        return -1;
+    }
+}
+
+bool byte_source::fill(std::size_t wanted) {
+    if (end_ - begin_ >= wanted) {
+        return true;
+    }
+    // Carry the few bytes of a split word to the front, then read behind them.
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+    end_ -= begin_;
+    begin_ = 0;
+    while (end_ < wanted && !ended_) {
+        const ssize_t got = reader_.read(buffer_.data() + end_, buffer_.size() - end_);
+        if (got <= 0) {
+            ended_ = true;
+        } else {
+            end_ += static_cast<std::size_t>(got);
+        }
+    }
+    return end_ >= wanted;
+}
+
+int byte_source::next_byte() {
+    if (!fill(1)) {
+        return -1;
+    }
+    ++consumed_;
+    return buffer_[begin_++];
+}
+
+std::span<const unsigned char> byte_source::next_words(std::uint64_t max_words) {
+    if (max_words == 0 || !fill(TILE_WORD_SIZE)) {
+        return {};
+    }
+    const std::size_t whole = (end_ - begin_) / TILE_WORD_SIZE;
+    const std::size_t count = max_words < whole ? static_cast<std::size_t>(max_words) : whole;
+    const std::size_t size = count * TILE_WORD_SIZE;
+    const std::span<const unsigned char> words(buffer_.data() + begin_, size);
+    begin_ += size;
+    consumed_ += size;
+    return words;
+}
+
+std::optional<std::int32_t> read_le32(byte_source& in) {
+    std::uint32_t value = 0;
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        const int byte = in.next_byte();
+        if (byte < 0) {
+            return std::nullopt;
+        }
+        value |= static_cast<std::uint32_t>(byte) << shift;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<map_header> read_map_header(byte_source& in) {
+    for (const int expected : SIGNATURE) {
+        if (in.next_byte() != expected) {
+            return std::nullopt;
+        }
+    }
+    for (int i = 0; i < IGNORED_FIELD_SIZE; ++i) {
+        in.next_byte();
+    }
+    const std::optional<std::int32_t> width = read_le32(in);
+    const std::optional<std::int32_t> height = width ? read_le32(in) : std::nullopt;
+    if (!height) {
+        return map_header{width.value_or(0), -1};
+    }
+    return map_header{*width, *height};
+}
+
+std::optional<tile_word> read_tile_word(byte_source& in) {
+    const std::span<const unsigned char> word = in.next_words(1);
+    if (word.empty()) {
+        return std::nullopt;
+    }
+    return load_tile_word(word.data());
+}
+
+}  // namespace zarn

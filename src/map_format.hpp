@@ -1,0 +1,145 @@
+// Reader of the Zarn map format: a 24-byte header followed by a row-major grid
+// of 32-bit little-endian tile words. The reader makes one forward pass over a
+// byte stream through a fixed buffer; it never seeks and never sizes anything
+// from the header, so a map of any size can come through a pipe.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+
+namespace zarn {
+
+// The one bit of a tile word that means something: the tile is a start position.
+inline constexpr std::uint32_t START_FLAG = 0x00200000U;
+
+using tile_word = std::uint32_t;
+
+struct map_header {
+    std::int32_t width;   // columns, as stored (may be zero or negative)
+    std::int32_t height;  // rows, as stored (may be zero or negative)
+};
+
+inline constexpr std::size_t TILE_WORD_SIZE = 4;
+inline constexpr std::size_t READ_BUFFER_SIZE = std::size_t{256} * 1024;
+
+// Where the bytes come from. Same contract as read(2): the number of bytes
+// placed in `into` (at most `size`, possibly fewer), 0 at end of input,
+// negative on an error. Interrupted calls are the implementation's to retry.
+class byte_reader {
+public:
+    virtual ssize_t read(unsigned char* into, std::size_t size) = 0;
+
+protected:
+    byte_reader() = default;
+    byte_reader(const byte_reader&) = default;
+    byte_reader& operator=(const byte_reader&) = default;
+    ~byte_reader() = default;
+};
+
+// Reads a file descriptor; retries EINTR and waits out EAGAIN on a
+// non-blocking descriptor. Does not own the descriptor.
+class fd_reader final : public byte_reader {
+public:
+    explicit fd_reader(int fd) : fd_(fd) {}
+    ssize_t read(unsigned char* into, std::size_t size) override;
+
+private:
+    int fd_;
+};
+
+// A forward-only buffered view of a byte_reader. A read error counts as the
+// end of input, and the end is final: nothing is read after it.
+class byte_source {
+public:
+    explicit byte_source(byte_reader& reader) : reader_(reader) {}
+
+    // The next byte, or -1 at the end of input.
+    int next_byte();
+
+    // Up to `max_words` whole tile words straight out of the buffer, reading
+    // more only when not one whole word is left. Empty at the end of input;
+    // `pending_bytes()` then tells whether a word was cut short.
+    std::span<const unsigned char> next_words(std::uint64_t max_words);
+
+    // Bytes handed out so far: where the stream stands.
+    [[nodiscard]] std::uint64_t consumed() const { return consumed_; }
+    // Bytes read but not yet handed out.
+    [[nodiscard]] std::size_t pending_bytes() const { return end_ - begin_; }
+
+private:
+    bool fill(std::size_t wanted);
+
+    byte_reader& reader_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t consumed_ = 0;
+    bool ended_ = false;
+    alignas(64) std::array<unsigned char, READ_BUFFER_SIZE> buffer_{};
+};
+
+// Four bytes, least significant first, as a two's-complement value; empty if
+// the input ends inside them.
+std::optional<std::int32_t> read_le32(byte_source& in);
+
+// Checks the 12 signature bytes one at a time, stopping at the first wrong one,
+// skips 4 bytes and reads the dimensions. Empty means "not a map". An input
+// that ends inside the dimensions gives a header of height -1: an empty grid.
+std::optional<map_header> read_map_header(byte_source& in);
+
+// The next tile word of the grid; empty if the input ends inside it.
+std::optional<tile_word> read_tile_word(byte_source& in);
+
+// The word that starts at `bytes`, which need not be aligned.
+inline tile_word load_tile_word(const unsigned char* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        tile_word word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    } else {
+        return tile_word{bytes[0]} | tile_word{bytes[1]} << 8U | tile_word{bytes[2]} << 16U |
+               tile_word{bytes[3]} << 24U;
+    }
+}
+
+inline bool is_start(tile_word word) { return (word & START_FLAG) != 0; }
+
+// Calls `on_start(i)` for every start tile among the whole words in `words`,
+// i counting words from 0, in order. Words are tested a block at a time with a
+// branch-free OR that the compiler vectorises; only a block with a hit is
+// looked at word by word.
+template <class OnStart>
+void for_each_start(std::span<const unsigned char> words, OnStart&& on_start) {
+    constexpr std::size_t BLOCK_WORDS = 64;
+    const unsigned char* bytes = words.data();
+    const std::size_t count = words.size() / TILE_WORD_SIZE;
+    std::size_t i = 0;
+    for (; i + BLOCK_WORDS <= count; i += BLOCK_WORDS) {
+        const unsigned char* block = bytes + i * TILE_WORD_SIZE;
+        tile_word any = 0;
+        for (std::size_t k = 0; k < BLOCK_WORDS; ++k) {
+            any |= load_tile_word(block + k * TILE_WORD_SIZE);
+        }
+        if (!is_start(any)) {
+            continue;
+        }
+        for (std::size_t k = 0; k < BLOCK_WORDS; ++k) {
+            if (is_start(load_tile_word(block + k * TILE_WORD_SIZE))) {
+                on_start(i + k);
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        if (is_start(load_tile_word(bytes + i * TILE_WORD_SIZE))) {
+            on_start(i);
+        }
+    }
+}
+
+}  // namespace zarn

@@ -1,0 +1,244 @@
+#include "map_format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "map_bytes.hpp"
+
+namespace zarn {
+namespace {
+
+using testing::chunked_reader;
+using testing::header_bytes;
+using testing::le32;
+
+// The source is large (its buffer is inline), so tests keep it on the heap.
+struct source {
+    explicit source(std::string bytes, std::vector<std::size_t> chunks = {})
+        : reader(std::move(bytes), std::move(chunks)), in(std::make_unique<byte_source>(reader)) {}
+    chunked_reader reader;
+    std::unique_ptr<byte_source> in;
+};
+
+std::string with_byte(std::string bytes, std::size_t at, char value) {
+    bytes[at] = value;
+    return bytes;
+}
+
+struct signature_case {
+    const char* name;
+    std::string bytes;
+    std::uint64_t consumed;  // where the stream stands after the refusal
+};
+
+TEST(ReadMapHeader, RefusesAWrongSignatureAtItsFirstWrongByte) {
+    const std::string good = header_bytes(3, 4);
+    const std::vector<signature_case> cases = {
+        {"empty input", "", 0},
+        {"lower-case first letter", with_byte(good, 0, 'z'), 1},
+        {"upper-case last letter", with_byte(good, 6, 'P'), 7},
+        {"first zero byte set", with_byte(good, 7, '\x01'), 8},
+        {"byte 11 set, the 11 before it right", with_byte(good, 11, '\x01'), 12},
+        {"only four zero bytes", std::string("ZarnMap\0\0\0\0", 11) + "X" + good.substr(12), 12},
+        {"ends after 11 bytes", good.substr(0, 11), 11},
+        {"ends inside the letters", good.substr(0, 3), 3},
+        {"letters only", "ZarnMap", 7},
+    };
+    for (const signature_case& c : cases) {
+        source s(c.bytes);
+        EXPECT_FALSE(read_map_header(*s.in).has_value()) << c.name;
+        EXPECT_EQ(s.in->consumed(), c.consumed) << c.name;
+    }
+}
+
+TEST(ReadMapHeader, RefusesEveryWrongByteOfTheSignature) {
+    const std::string good = header_bytes(1, 1);
+    for (std::size_t at = 0; at < 12; ++at) {
+        source s(with_byte(good, at, static_cast<char>(good[at] ^ 0x40)));
+        EXPECT_FALSE(read_map_header(*s.in).has_value()) << "byte " << at;
+        EXPECT_EQ(s.in->consumed(), at + 1) << "byte " << at;
+    }
+}
+
+struct dimension_case {
+    std::string width_bytes;
+    std::int32_t width;
+};
+
+TEST(ReadMapHeader, ReadsSignedLittleEndianDimensions) {
+    const std::vector<dimension_case> cases = {
+        {std::string("\x01\x00\x00\x00", 4), 1},
+        {std::string("\x00\x01\x00\x00", 4), 256},
+        {std::string("\x00\x00\x01\x00", 4), 65536},
+        {std::string("\x00\x00\x00\x01", 4), 16777216},
+        {std::string("\x78\x56\x34\x12", 4), 0x12345678},
+        {std::string("\xFF\xFF\xFF\xFF", 4), -1},
+        {std::string("\xFF\xFF\xFF\x7F", 4), 2147483647},
+        {std::string("\x00\x00\x00\x80", 4), -2147483647 - 1},
+        {std::string("\x00\x00\x00\x00", 4), 0},
+    };
+    for (const dimension_case& c : cases) {
+        // The same bytes as width and as height, with a busy ignored field.
+        source s(std::string("ZarnMap\0\0\0\0\0", 12) + "\xFF\x12\x80\x01" + c.width_bytes +
+                 c.width_bytes);
+        const std::optional<map_header> header = read_map_header(*s.in);
+        ASSERT_TRUE(header.has_value());
+        EXPECT_EQ(header->width, c.width);
+        EXPECT_EQ(header->height, c.width);
+        EXPECT_EQ(s.in->consumed(), 24U);
+    }
+}
+
+TEST(ReadMapHeader, InputEndingInsideTheDimensionsGivesAnEmptyGrid) {
+    const std::string full = header_bytes(7, 9);
+    for (std::size_t size = 12; size < 24; ++size) {
+        source s(full.substr(0, size));
+        const std::optional<map_header> header = read_map_header(*s.in);
+        ASSERT_TRUE(header.has_value()) << size;
+        EXPECT_LT(header->height, 0) << size;
+        EXPECT_EQ(header->width, size >= 20 ? 7 : 0) << size;
+    }
+}
+
+TEST(ReadLe32, AssemblesLeastSignificantByteFirst) {
+    source s(le32(0xA1B2C3D4U) + std::string("\x01\x02", 2));
+    EXPECT_EQ(read_le32(*s.in), static_cast<std::int32_t>(0xA1B2C3D4U));
+    EXPECT_EQ(read_le32(*s.in), std::nullopt);
+}
+
+struct word_case {
+    std::uint32_t word;
+    bool start;
+};
+
+TEST(ReadTileWord, OnlyBit21MarksAStart) {
+    const std::vector<word_case> cases = {
+        {0x00200000U, true},  {0x00100000U, false}, {0x00400000U, false},
+        {0xFFDFFFFFU, false}, {0xFFFFFFFFU, true},  {0x00000020U, false},
+        {0x00002000U, false}, {0x20000000U, false}, {0x00000000U, false},
+        {0x80200001U, true},
+    };
+    std::string grid;
+    for (const word_case& c : cases) {
+        grid += le32(c.word);
+    }
+    source s(grid);
+    for (const word_case& c : cases) {
+        const std::optional<tile_word> word = read_tile_word(*s.in);
+        ASSERT_TRUE(word.has_value());
+        EXPECT_EQ(*word, c.word);
+        EXPECT_EQ(is_start(*word), c.start) << std::hex << c.word;
+    }
+    EXPECT_EQ(read_tile_word(*s.in), std::nullopt);
+}
+
+// Reads all whole words through next_words and returns them with the number
+// of bytes left over at the end.
+std::pair<std::vector<std::uint32_t>, std::size_t> drain_words(byte_source& in) {
+    std::vector<std::uint32_t> words;
+    for (;;) {
+        const std::span<const unsigned char> span = in.next_words(UINT64_MAX);
+        if (span.empty()) {
+            return {words, in.pending_bytes()};
+        }
+        for (std::size_t i = 0; i < span.size(); i += TILE_WORD_SIZE) {
+            words.push_back(load_tile_word(span.data() + i));
+        }
+    }
+}
+
+TEST(NextWords, CarriesAWordSplitAcrossReadsAndBufferEdges) {
+    // More than two buffers of distinct words after a header.
+    const std::size_t count = 2 * READ_BUFFER_SIZE / TILE_WORD_SIZE + 7;
+    std::vector<std::uint32_t> expected;
+    std::string bytes = header_bytes(1, static_cast<std::int32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        expected.push_back(static_cast<std::uint32_t>(i * 2654435761U));
+        bytes += le32(expected.back());
+    }
+    const std::vector<std::vector<std::size_t>> chunkings = {
+        {},  // as much as the buffer takes
+        {READ_BUFFER_SIZE - 1},
+        {READ_BUFFER_SIZE - 26, 3, READ_BUFFER_SIZE},
+        {25, READ_BUFFER_SIZE - 2},
+        {1},
+        {3, 5, 7, 4093},
+    };
+    for (const std::vector<std::size_t>& chunks : chunkings) {
+        source s(bytes, chunks);
+        ASSERT_TRUE(read_map_header(*s.in).has_value());
+        const auto [words, left] = drain_words(*s.in);
+        EXPECT_EQ(words, expected) << "first chunk " << (chunks.empty() ? 0 : chunks[0]);
+        EXPECT_EQ(left, 0U);
+        EXPECT_EQ(s.in->consumed(), bytes.size());
+    }
+}
+
+TEST(NextWords, StopsAtAWordCutShort) {
+    for (std::size_t tail = 0; tail < 4; ++tail) {
+        source s(header_bytes(5, 1) + le32(1) + le32(START_FLAG) + le32(3).substr(0, tail), {2});
+        ASSERT_TRUE(read_map_header(*s.in).has_value());
+        const auto [words, left] = drain_words(*s.in);
+        EXPECT_EQ(words, (std::vector<std::uint32_t>{1, START_FLAG}));
+        EXPECT_EQ(left, tail);
+    }
+}
+
+TEST(NextWords, NeverHandsOutMoreThanAsked) {
+    source s(header_bytes(2, 2) + le32(1) + le32(2) + le32(3) + le32(4) + le32(5));
+    ASSERT_TRUE(read_map_header(*s.in).has_value());
+    EXPECT_EQ(s.in->next_words(3).size(), 12U);
+    EXPECT_EQ(s.in->next_words(0).size(), 0U);
+    EXPECT_EQ(read_tile_word(*s.in), 4U);
+}
+
+class failing_reader final : public byte_reader {
+public:
+    ssize_t read(unsigned char* /*into*/, std::size_t /*size*/) override {
+        ++calls;
+        return -1;
+    }
+    int calls = 0;
+};
+
+TEST(ByteSource, AReadErrorIsAFinalEndOfInput) {
+    failing_reader reader;
+    const auto in = std::make_unique<byte_source>(reader);
+    EXPECT_EQ(in->next_byte(), -1);
+    EXPECT_FALSE(read_map_header(*in).has_value());
+    EXPECT_TRUE(in->next_words(10).empty());
+    EXPECT_EQ(reader.calls, 1);
+}
+
+TEST(ForEachStart, FindsEveryHitInOrderAcrossBlocks) {
+    const std::vector<std::size_t> hits = {0, 1, 62, 63, 64, 127, 128, 200, 255, 256, 300};
+    std::vector<std::uint32_t> words(301, 0xFFDFFFFFU);
+    for (const std::size_t hit : hits) {
+        words[hit] = START_FLAG;
+    }
+    std::string bytes;
+    for (const std::uint32_t word : words) {
+        bytes += le32(word);
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    // Every length, so that each hit falls both in a full block and in the tail.
+    for (std::size_t count = 0; count <= words.size(); ++count) {
+        std::vector<std::size_t> found;
+        for_each_start(std::span(data, count * TILE_WORD_SIZE),
+                       [&](std::size_t i) { found.push_back(i); });
+        std::vector<std::size_t> expected;
+        for (const std::size_t hit : hits) {
+            if (hit < count) {
+                expected.push_back(hit);
+            }
+        }
+        EXPECT_EQ(found, expected) << count << " words";
+    }
+}
+
+}  // namespace
+}  // namespace zarn

@@ -1,0 +1,96 @@
+// Runs the built zarn-starts through bash in a scratch folder and captures
+// its standard output, standard error and exit status.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace zarn::testing {
+
+struct tool_run {
+    std::string out;
+    std::string err;
+    int status;  // exit status, or 128 + signal number
+
+    bool operator==(const tool_run&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const tool_run& run) {
+    return os << "{out: \"" << run.out << "\", err: \"" << run.err << "\", status: " << run.status
+              << "}";
+}
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class scratch_folder {
+public:
+    scratch_folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zarn-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+    ~scratch_folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+    std::filesystem::path write(const std::string& name, const std::string& bytes) const {
+        const std::filesystem::path file = path_ / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+
+    [[nodiscard]] std::string read(const std::string& name) const {
+        std::ifstream in(path_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Runs `script` with bash inside `folder`, with $ZS naming the tool and the
+// bytes of `input` on standard input.
+inline tool_run run_script(const scratch_folder& folder, const std::string& script,
+                           const std::string& input = "") {
+    folder.write(".stdin", input);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (child == 0) {
+        if (::chdir(folder.path().c_str()) != 0) {
+            ::_exit(120);
+        }
+        const int in = ::open(".stdin", O_RDONLY);
+        const int out = ::open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0) {
+            ::_exit(121);
+        }
+        ::setenv("ZS", ZARN_STARTS_PATH, 1);
+        ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(122);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {folder.read(".stdout"), folder.read(".stderr"), code};
+}
+
+}  // namespace zarn::testing
