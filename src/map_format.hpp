@@ -110,36 +110,36 @@ inline tile_word load_tile_word(const unsigned char* bytes) {
 
 inline bool is_start(tile_word word) { return (word & START_FLAG) != 0; }
 
-// Calls `on_start(i)` for every start tile among the whole words in `words`,
-// i counting words from 0, in order. Words are tested a block at a time with a
-// branch-free OR that the compiler vectorises; only a block with a hit is
-// looked at word by word.
-template <class OnStart>
-void for_each_start(std::span<const unsigned char> words, OnStart&& on_start) {
+// The index of the first start tile at or after word `from` among the whole
+// words of `words`, or their count if there is none. Words are tested a block
+// at a time with a branch-free OR that the compiler vectorises; only a block
+// with a hit is looked at word by word.
+inline std::size_t next_start(std::span<const unsigned char> words, std::size_t from) {
     constexpr std::size_t BLOCK_WORDS = 64;
     const unsigned char* bytes = words.data();
     const std::size_t count = words.size() / TILE_WORD_SIZE;
-    std::size_t i = 0;
+    std::size_t i = from;
+    for (; i < count && i % BLOCK_WORDS != 0; ++i) {
+        if (is_start(load_tile_word(bytes + i * TILE_WORD_SIZE))) {
+            return i;
+        }
+    }
     for (; i + BLOCK_WORDS <= count; i += BLOCK_WORDS) {
         const unsigned char* block = bytes + i * TILE_WORD_SIZE;
         tile_word any = 0;
         for (std::size_t k = 0; k < BLOCK_WORDS; ++k) {
             any |= load_tile_word(block + k * TILE_WORD_SIZE);
         }
-        if (!is_start(any)) {
-            continue;
-        }
-        for (std::size_t k = 0; k < BLOCK_WORDS; ++k) {
-            if (is_start(load_tile_word(block + k * TILE_WORD_SIZE))) {
-                on_start(i + k);
-            }
+        if (is_start(any)) {
+            break;
         }
     }
     for (; i < count; ++i) {
         if (is_start(load_tile_word(bytes + i * TILE_WORD_SIZE))) {
-            on_start(i);
+            return i;
         }
     }
+    return count;
 }
 
 }  // namespace zarn

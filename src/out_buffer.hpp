@@ -43,14 +43,18 @@ public:
 
     explicit out_buffer(byte_writer& writer) : writer_(writer) {}
 
-    // A place for at least MAX_ROOM bytes; hand its end back to `commit`.
-    char* room() {
+    // Where the next bytes go, and the end of the free space behind it. Hot
+    // loops write through a pointer of their own and hand its end back to
+    // `commit`; `make_room` flushes so that at least MAX_ROOM bytes are free.
+    char* next() { return buffer_.data() + used_; }
+    [[nodiscard]] const char* end() const { return buffer_.data() + SIZE; }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    char* make_room() {
         if (SIZE - used_ < MAX_ROOM) {
             flush();
         }
-        return buffer_.data() + used_;
+        return next();
     }
-    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
 
     void put(std::string_view text);
 

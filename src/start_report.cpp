@@ -26,38 +26,95 @@ constexpr std::string_view LATITUDE_LABEL = " Latitude ";
 
 constexpr std::size_t INT32_TEXT_MAX = 11;  // "-2147483648"
 
-// The part of a start line that depends only on the row:
-// " <row> Latitude <latitude>\n". Made once per row that has a start tile.
-struct row_text {
-    static constexpr std::size_t CAPACITY = 48;
-    std::int64_t row = -1;
-    std::size_t size = 0;
-    std::array<char, CAPACITY> text{};
+// Makes start lines: "Start at <column>" + " <row> Latitude <latitude>\n".
+// The row's part is made once per row that has a start tile; along a run of
+// start tiles the column's digits are counted up in place.
+class start_line_maker {
+public:
+    static constexpr std::size_t HEAD_CAPACITY = 32;
+    static constexpr std::size_t TAIL_CAPACITY = 48;
+    static constexpr std::size_t MAX_LINE = HEAD_CAPACITY + TAIL_CAPACITY;
+    static_assert(LINE_START.size() + INT32_TEXT_MAX <= HEAD_CAPACITY);
+    static_assert(1 + INT32_TEXT_MAX + LATITUDE_LABEL.size() + LATITUDE_MAX + 1 <= TAIL_CAPACITY);
+    static_assert(MAX_LINE <= out_buffer::MAX_ROOM);
+
+    explicit start_line_maker(std::int32_t height) : height_(height) {
+        std::memcpy(head_.data(), LINE_START.data(), LINE_START.size());
+    }
+
+    // Moves to the tile at `column`, `row`.
+    void move_to(std::uint64_t column, std::uint64_t row) {
+        if (row != row_) {
+            set_row(row);
+        }
+        if (column != column_) {
+            set_column(column);
+        }
+    }
+
+    // Moves to the next tile of the same row. The last digit lives in a
+    // register and is patched into each line; the stored digits change only
+    // on a carry, since reading them back right after a byte store to them
+    // would stall every line.
+    void next_column() {
+        ++column_;
+        if (last_digit_ != '9') {
+            ++last_digit_;
+            return;
+        }
+        last_digit_ = '0';
+        char* const first = head_.data() + LINE_START.size();
+        for (char* digit = head_.data() + head_size_ - 2; digit >= first; --digit) {
+            if (*digit != '9') {
+                ++*digit;
+                return;
+            }
+            *digit = '0';
+        }
+        set_column(column_);  // all nines: one digit more
+    }
+
+    // Writes the line of the current tile at `line`, which has room for
+    // MAX_LINE bytes; returns its end.
+    char* write(char* line) const {
+        // Copying whole fixed arrays is cheaper than copies of variable length.
+        std::memcpy(line, head_.data(), HEAD_CAPACITY);
+        std::memcpy(line + head_size_, tail_.data(), TAIL_CAPACITY);
+        line[head_size_ - 1] = last_digit_;
+        return line + head_size_ + tail_size_;
+    }
+
+private:
+    void set_column(std::uint64_t column) {
+        char* digits = head_.data() + LINE_START.size();
+        head_size_ = static_cast<std::size_t>(
+            std::to_chars(digits, digits + INT32_TEXT_MAX, column).ptr - head_.data());
+        last_digit_ = head_[head_size_ - 1];
+        column_ = column;
+    }
+
+    void set_row(std::uint64_t row) {
+        const auto y = static_cast<std::int32_t>(row);
+        char* out = tail_.data();
+        *out++ = ' ';
+        out = std::to_chars(out, out + INT32_TEXT_MAX, y).ptr;
+        std::memcpy(out, LATITUDE_LABEL.data(), LATITUDE_LABEL.size());
+        out += LATITUDE_LABEL.size();
+        out = format_latitude(out, height_, y);
+        *out++ = '\n';
+        tail_size_ = static_cast<std::size_t>(out - tail_.data());
+        row_ = row;
+    }
+
+    std::int32_t height_;
+    std::uint64_t row_ = UINT64_MAX;
+    std::uint64_t column_ = UINT64_MAX;
+    std::size_t head_size_ = 0;
+    std::size_t tail_size_ = 0;
+    char last_digit_ = '0';
+    std::array<char, HEAD_CAPACITY> head_{};
+    std::array<char, TAIL_CAPACITY> tail_{};
 };
-static_assert(1 + INT32_TEXT_MAX + LATITUDE_LABEL.size() + LATITUDE_MAX + 1 <= row_text::CAPACITY);
-static_assert(LINE_START.size() + INT32_TEXT_MAX + row_text::CAPACITY <= out_buffer::MAX_ROOM);
-
-void format_row_text(row_text& row, std::int32_t height, std::int32_t y) {
-    char* out = row.text.data();
-    *out++ = ' ';
-    out = std::to_chars(out, out + INT32_TEXT_MAX, y).ptr;
-    std::memcpy(out, LATITUDE_LABEL.data(), LATITUDE_LABEL.size());
-    out += LATITUDE_LABEL.size();
-    out = format_latitude(out, height, y);
-    *out++ = '\n';
-    row.row = y;
-    row.size = static_cast<std::size_t>(out - row.text.data());
-}
-
-void write_start_line(out_buffer& out, std::uint64_t column, const row_text& row) {
-    char* line = out.room();
-    std::memcpy(line, LINE_START.data(), LINE_START.size());
-    line += LINE_START.size();
-    line = std::to_chars(line, line + INT32_TEXT_MAX, column).ptr;
-    // Copying the whole fixed array is cheaper than a copy of variable length.
-    std::memcpy(line, row.text.data(), row_text::CAPACITY);
-    out.commit(line + row.size);
-}
 
 // Opens the map named on the command line. A directory opens but cannot be
 // read as a map, so it counts as a file that cannot be opened.
@@ -150,31 +207,52 @@ report_outcome report_starts(byte_source& in, out_buffer& out) {
     // Grid position of the first word of the next span.
     std::uint64_t column = 0;
     std::uint64_t row = 0;
-    row_text text;
+    start_line_maker lines(header->height);
     while (remaining > 0) {
         const std::span<const unsigned char> words = in.next_words(remaining);
         if (words.empty()) {
             out.put(TRUNCATED);
             return report_outcome::truncated;
         }
-        // Position of the last hit, moved forward from hit to hit so that a
-        // division is needed only when a hit lies on a later row.
+        // Walk from start tile to start tile, and along each run of start
+        // tiles within a row. The position moves forward from hit to hit, so
+        // a division is needed only when a hit lies on a later row. The output
+        // pointer is a local so that it can live in a register.
+        const std::size_t count = words.size() / TILE_WORD_SIZE;
         std::size_t hit_index = 0;
         std::uint64_t hit_column = column;
         std::uint64_t hit_row = row;
-        for_each_start(words, [&](std::size_t index) {
+        char* cursor = out.next();
+        const char* const room_end = out.end() - start_line_maker::MAX_LINE;
+        for (std::size_t index = next_start(words, 0); index < count;
+             index = next_start(words, index)) {
             hit_column += index - hit_index;
             hit_index = index;
             if (hit_column >= width) {
                 hit_row += hit_column / width;
                 hit_column %= width;
             }
-            if (text.row != static_cast<std::int64_t>(hit_row)) {
-                format_row_text(text, header->height, static_cast<std::int32_t>(hit_row));
+            lines.move_to(hit_column, hit_row);
+            const std::uint64_t row_left = width - hit_column;
+            const std::size_t run_end = row_left < count - index ? index + row_left : count;
+            for (;;) {
+                if (cursor > room_end) {
+                    out.commit(cursor);
+                    cursor = out.make_room();
+                }
+                cursor = lines.write(cursor);
+                ++index;
+                if (index == run_end ||
+                    !is_start(load_tile_word(words.data() + index * TILE_WORD_SIZE))) {
+                    break;
+                }
+                lines.next_column();
             }
-            write_start_line(out, hit_column, text);
-        });
-        const std::size_t count = words.size() / TILE_WORD_SIZE;
+            // The run ended on the same row, at index - 1.
+            hit_column += index - 1 - hit_index;
+            hit_index = index - 1;
+        }
+        out.commit(cursor);
         column += count;
         if (column >= width) {
             row += column / width;

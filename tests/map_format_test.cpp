@@ -214,7 +214,7 @@ TEST(ByteSource, AReadErrorIsAFinalEndOfInput) {
     EXPECT_EQ(reader.calls, 1);
 }
 
-TEST(ForEachStart, FindsEveryHitInOrderAcrossBlocks) {
+TEST(NextStart, FindsEveryHitInOrderAcrossBlocks) {
     const std::vector<std::size_t> hits = {0, 1, 62, 63, 64, 127, 128, 200, 255, 256, 300};
     std::vector<std::uint32_t> words(301, 0xFFDFFFFFU);
     for (const std::size_t hit : hits) {
@@ -225,18 +225,20 @@ TEST(ForEachStart, FindsEveryHitInOrderAcrossBlocks) {
         bytes += le32(word);
     }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    // Every length, so that each hit falls both in a full block and in the tail.
+    // Every length and every starting point, so that each hit is found both
+    // by the block test and word by word.
     for (std::size_t count = 0; count <= words.size(); ++count) {
-        std::vector<std::size_t> found;
-        for_each_start(std::span(data, count * TILE_WORD_SIZE),
-                       [&](std::size_t i) { found.push_back(i); });
-        std::vector<std::size_t> expected;
-        for (const std::size_t hit : hits) {
-            if (hit < count) {
-                expected.push_back(hit);
+        const std::span<const unsigned char> span(data, count * TILE_WORD_SIZE);
+        for (std::size_t from = 0; from <= count; ++from) {
+            std::size_t expected = count;
+            for (const std::size_t hit : hits) {
+                if (hit >= from && hit < count) {
+                    expected = hit;
+                    break;
+                }
             }
+            ASSERT_EQ(next_start(span, from), expected) << count << " words from " << from;
         }
-        EXPECT_EQ(found, expected) << count << " words";
     }
 }
 

@@ -146,6 +146,31 @@ TEST(ReportStarts, NarrowAndWideRowsPlaceEachStartRight) {
     }
 }
 
+TEST(ReportStarts, RunsOfStartsCountTheirColumnsRight) {
+    // Rows full of starts but for a few holes: runs cross 9, 99 and 999,
+    // end at row ends, and start again after a hole.
+    const std::int32_t width = 1105;
+    const std::int32_t height = 3;
+    std::vector<cell> starts;
+    std::string expected;
+    for (std::int32_t row = 0; row < height; ++row) {
+        for (std::int32_t column = 0; column < width; ++column) {
+            if (column == 10 || column == 99 || column == 1000 || (row == 1 && column == 0)) {
+                continue;
+            }
+            starts.push_back({column, row});
+            expected += "Start at " + std::to_string(column) + " " + std::to_string(row) +
+                        " Latitude " + printf_latitude(height, row) + "\n";
+        }
+    }
+    for (const std::vector<std::size_t>& chunks :
+         std::vector<std::vector<std::size_t>>{{}, {7}, {4096, 13}}) {
+        const report_run run = run_report(map_bytes(width, height, starts, 0x12345678U), chunks);
+        EXPECT_EQ(run.outcome, report_outcome::complete);
+        EXPECT_EQ(run.out, expected);
+    }
+}
+
 TEST(OutBuffer, DeliversEverythingThroughShortWrites) {
     string_writer writer(7);
     const auto out = std::make_unique<out_buffer>(writer);
