@@ -75,6 +75,26 @@ std::span<const unsigned char> byte_source::next_words(std::uint64_t max_words) 
     return words;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+// The default build runs on any x86-64; AVX2 doubles the words per step where
+// the processor has it.
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::size_t first_block_with_start(const unsigned char* bytes, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + BLOCK_WORDS <= count; i += BLOCK_WORDS) {
+        const unsigned char* block = bytes + i * TILE_WORD_SIZE;
+        tile_word any = 0;
+        for (std::size_t k = 0; k < BLOCK_WORDS; ++k) {
+            any |= load_tile_word(block + k * TILE_WORD_SIZE);
+        }
+        if (is_start(any)) {
+            break;
+        }
+    }
+    return i;
+}
+
 std::optional<std::int32_t> read_le32(byte_source& in) {
     std::uint32_t value = 0;
     for (unsigned shift = 0; shift < 32; shift += 8) {

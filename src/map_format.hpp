@@ -81,7 +81,8 @@ private:
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;
     bool ended_ = false;
-    alignas(64) std::array<unsigned char, READ_BUFFER_SIZE> buffer_{};
+    // Left uninitialised: only the bytes read are ever looked at.
+    alignas(64) std::array<unsigned char, READ_BUFFER_SIZE> buffer_;
 };
 
 // Four bytes, least significant first, as a two's-complement value; empty if
@@ -110,12 +111,18 @@ inline tile_word load_tile_word(const unsigned char* bytes) {
 
 inline bool is_start(tile_word word) { return (word & START_FLAG) != 0; }
 
+// The number of words in a block that `first_block_with_start` tests at once.
+inline constexpr std::size_t BLOCK_WORDS = 64;
+
+// The index of the first word of the first block of BLOCK_WORDS words that
+// holds a start tile, among the `count` words at `bytes`; past the last whole
+// block if none does. Tests a block with one branch-free OR, which the
+// compiler vectorises; built for several instruction sets, chosen at run time.
+std::size_t first_block_with_start(const unsigned char* bytes, std::size_t count);
+
 // The index of the first start tile at or after word `from` among the whole
-// words of `words`, or their count if there is none. Words are tested a block
-// at a time with a branch-free OR that the compiler vectorises; only a block
-// with a hit is looked at word by word.
+// words of `words`, or their count if there is none.
 inline std::size_t next_start(std::span<const unsigned char> words, std::size_t from) {
-    constexpr std::size_t BLOCK_WORDS = 64;
     const unsigned char* bytes = words.data();
     const std::size_t count = words.size() / TILE_WORD_SIZE;
     std::size_t i = from;
@@ -124,15 +131,8 @@ inline std::size_t next_start(std::span<const unsigned char> words, std::size_t 
             return i;
         }
     }
-    for (; i + BLOCK_WORDS <= count; i += BLOCK_WORDS) {
-        const unsigned char* block = bytes + i * TILE_WORD_SIZE;
-        tile_word any = 0;
-        for (std::size_t k = 0; k < BLOCK_WORDS; ++k) {
-            any |= load_tile_word(block + k * TILE_WORD_SIZE);
-        }
-        if (is_start(any)) {
-            break;
-        }
+    if (i < count) {
+        i += first_block_with_start(bytes + i * TILE_WORD_SIZE, count - i);
     }
     for (; i < count; ++i) {
         if (is_start(load_tile_word(bytes + i * TILE_WORD_SIZE))) {

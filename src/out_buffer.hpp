@@ -37,7 +37,7 @@ private:
 // drops everything and remembers the error; `failed()` tells the caller to stop.
 class out_buffer {
 public:
-    static constexpr std::size_t SIZE = std::size_t{256} * 1024;
+    static constexpr std::size_t SIZE = std::size_t{128} * 1024;
     // The most that `room()` promises.
     static constexpr std::size_t MAX_ROOM = 128;
 
@@ -69,7 +69,8 @@ private:
     byte_writer& writer_;
     std::size_t used_ = 0;
     int error_ = 0;
-    std::array<char, SIZE> buffer_{};
+    // Left uninitialised: only the bytes put are ever written out.
+    std::array<char, SIZE> buffer_;
 };
 
 }  // namespace zarn

@@ -279,6 +279,9 @@ int start_report_main(int argc, char** argv) {
             return finish(*out, EXIT_FAILURE);
         }
     }
+    // The map is read once, front to back: say so, for a larger read-ahead.
+    // A pipe refuses, which changes nothing.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     widen_pipe(fd);
     widen_pipe(STDOUT_FILENO);
     fd_reader input(fd);
