@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +20,11 @@ struct tool_run {
     std::string out;
     std::string err;
     int status;  // exit status, or 128 + signal number
+    long peak_kib = 0;  // largest resident memory of the script's processes; not compared
 
-    bool operator==(const tool_run&) const = default;
+    bool operator==(const tool_run& other) const {
+        return out == other.out && err == other.err && status == other.status;
+    }
 };
 
 inline std::ostream& operator<<(std::ostream& os, const tool_run& run) {
@@ -87,10 +91,11 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
         ::_exit(122);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0) {
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return {folder.read(".stdout"), folder.read(".stderr"), code};
+    return {folder.read(".stdout"), folder.read(".stderr"), code, usage.ru_maxrss};
 }
 
 }  // namespace zarn::testing

@@ -1,0 +1,150 @@
+// Fuzz target: runs the real reader and report over the input, handed to the
+// reader in pieces of several sizes, and compares the output bytes and the
+// exit status with a plain reference that reads the whole buffer byte by
+// byte. Any difference traps.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "map_format.hpp"
+#include "out_buffer.hpp"
+#include "start_report.hpp"
+
+namespace {
+
+struct result {
+    std::string out;
+    int status;
+};
+
+// The report written plainly: whole buffer, byte by byte.
+result reference_report(const std::uint8_t* data, std::size_t size) {
+    const unsigned char signature[12] = {'Z', 'a', 'r', 'n', 'M', 'a', 'p', 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < 12; ++i) {
+        if (i >= size || data[i] != signature[i]) {
+            return {"Not a Zarn map\n", 1};
+        }
+    }
+    if (size < 24) {
+        return {"", 0};
+    }
+    auto le32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8U |
+               static_cast<std::uint32_t>(data[at + 2]) << 16U |
+               static_cast<std::uint32_t>(data[at + 3]) << 24U;
+    };
+    const auto width = static_cast<std::int32_t>(le32(16));
+    const auto height = static_cast<std::int32_t>(le32(20));
+    std::string out;
+    std::size_t at = 24;
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (size - at < 4) {
+                return {out + "Truncated Zarn map\n", 1};
+            }
+            if ((le32(at) & 0x00200000U) != 0) {
+                const std::int32_t middle = height / 2;
+                const double latitude =
+                    std::fabs(static_cast<double>(middle - y)) / static_cast<double>(middle) * 90.0;
+                std::array<char, 96> line{};
+                const int length =
+                    std::isnan(latitude)
+                        ? std::snprintf(line.data(), line.size(), "Start at %d %d Latitude nan\n", x, y)
+                        : std::snprintf(line.data(), line.size(), "Start at %d %d Latitude %f\n", x, y,
+                                        latitude);
+                out.append(line.data(), static_cast<std::size_t>(length));
+            }
+            at += 4;
+        }
+    }
+    return {out, 0};
+}
+
+// Hands the input out in pieces whose sizes cycle through `chunks`.
+class chunked_reader final : public zarn::byte_reader {
+public:
+    chunked_reader(const std::uint8_t* data, std::size_t size, std::vector<std::size_t> chunks)
+        : data_(data), size_(size), chunks_(std::move(chunks)) {}
+
+    ssize_t read(unsigned char* into, std::size_t size) override {
+        const std::size_t take = std::min({size, size_ - at_, chunks_[next_++ % chunks_.size()]});
+        std::memcpy(into, data_ + at_, take);
+        at_ += take;
+        return static_cast<ssize_t>(take);
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+    std::vector<std::size_t> chunks_;
+    std::size_t next_ = 0;
+};
+
+// Takes at most `most` bytes per write, as a pipe may.
+class string_writer final : public zarn::byte_writer {
+public:
+    explicit string_writer(std::size_t most) : most_(most) {}
+    ssize_t write(const char* bytes, std::size_t size) override {
+        const std::size_t take = std::min(size, most_);
+        text.append(bytes, take);
+        return static_cast<ssize_t>(take);
+    }
+    std::string text;
+
+private:
+    std::size_t most_;
+};
+
+result real_report(const std::uint8_t* data, std::size_t size, std::vector<std::size_t> chunks,
+                   std::size_t write_size) {
+    chunked_reader reader(data, size, std::move(chunks));
+    const auto in = std::make_unique<zarn::byte_source>(reader);
+    string_writer writer(write_size);
+    const auto out = std::make_unique<zarn::out_buffer>(writer);
+    const zarn::report_outcome outcome = zarn::report_starts(*in, *out);
+    if (!out->flush()) {
+        __builtin_trap();
+    }
+    return {writer.text, zarn::exit_status(outcome)};
+}
+
+// Piece sizes drawn from the input itself: a hash of it picks odd sizes.
+std::vector<std::size_t> drawn_chunks(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ data[i]) * 1099511628211ULL;
+    }
+    std::vector<std::size_t> chunks;
+    for (int i = 0; i < 4; ++i) {
+        chunks.push_back(1 + 2 * ((hash >> (i * 8)) & 0x3FU));
+    }
+    return chunks;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const result expected = reference_report(data, size);
+    const std::vector<std::pair<std::vector<std::size_t>, std::size_t>> ways = {
+        {{zarn::READ_BUFFER_SIZE}, SIZE_MAX},
+        {{1}, 7},
+        {drawn_chunks(data, size), 1 + size % 61},
+        {{zarn::READ_BUFFER_SIZE - 1, 2}, SIZE_MAX},
+    };
+    for (const auto& [chunks, write_size] : ways) {
+        const result got = real_report(data, size, chunks, write_size);
+        if (got.status != expected.status || got.out != expected.out) {
+            std::fprintf(stderr, "mismatch: status %d, expected %d; output %zu bytes, expected %zu\n",
+                         got.status, expected.status, got.out.size(), expected.out.size());
+            __builtin_trap();
+        }
+    }
+    return 0;
+}

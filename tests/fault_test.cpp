@@ -1,0 +1,148 @@
+// End-to-end faults: cut maps, unreadable files, closed and failing
+// streams, readers that go away, and headers that promise far more than
+// the input holds.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "map_bytes.hpp"
+#include "run_tool.hpp"
+
+namespace zarn::testing {
+namespace {
+
+const std::string NOT_A_MAP = "Not a Zarn map\n";
+const std::string TRUNCATED = "Truncated Zarn map\n";
+const std::string WRITE_ERROR = "zarn-starts: cannot write standard output: ";
+
+std::string line(std::uint64_t column, std::uint64_t row, const char* latitude) {
+    return "Start at " + std::to_string(column) + " " + std::to_string(row) + " Latitude " +
+           latitude + "\n";
+}
+
+TEST(Faults, AMapCutAtEveryOffset) {
+    const std::vector<cell> starts = {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}};
+    const char* latitudes[] = {"90.000000", "0.000000", "90.000000"};
+    const std::string map = map_bytes(3, 3, starts, 0xFFFFFFFFU);
+    const scratch_folder folder;
+    for (std::size_t cut = 0; cut < map.size(); ++cut) {
+        tool_run expected{"", "", 0};
+        if (cut < 12) {
+            expected = {NOT_A_MAP, "", 1};
+        } else if (cut >= 24) {
+            const std::size_t whole_words = (cut - 24) / 4;
+            for (const cell& c : starts) {
+                if (static_cast<std::size_t>(c.row * 3 + c.column) < whole_words) {
+                    expected.out += line(static_cast<std::uint64_t>(c.column),
+                                         static_cast<std::uint64_t>(c.row), latitudes[c.row]);
+                }
+            }
+            expected.out += TRUNCATED;
+            expected.status = 1;
+        }
+        folder.write("map", map.substr(0, cut));
+        EXPECT_EQ(run_script(folder, "\"$ZS\" map"), expected) << "cut at " << cut;
+        EXPECT_EQ(run_script(folder, "cat map | \"$ZS\""), expected) << "cut at " << cut << ", piped";
+    }
+}
+
+TEST(Faults, AFileThatCannotBeReadForPermission) {
+    const scratch_folder folder;
+    folder.write("locked.map", map_bytes(1, 1, {{0, 0}}));
+    std::string script = "chmod 000 locked.map && chmod 755 . && ";
+    if (::geteuid() == 0) {
+        // Root is never refused: run as nobody.
+        if (::access("/usr/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "running as root without setpriv";
+        }
+        script += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    script += "\"$ZS\" locked.map";
+    EXPECT_EQ(run_script(folder, script), (tool_run{"Error opening file locked.map\n", "", 1}));
+}
+
+TEST(Faults, ClosedOrEmptyStandardInputIsNotAMap) {
+    const scratch_folder folder;
+    EXPECT_EQ(run_script(folder, "\"$ZS\" <&-"), (tool_run{NOT_A_MAP, "", 1}));
+    EXPECT_EQ(run_script(folder, "\"$ZS\" < /dev/null"), (tool_run{NOT_A_MAP, "", 1}));
+}
+
+TEST(Faults, APipeThatTricklesGivesWhatTheFileGives) {
+    const scratch_folder folder;
+    std::vector<cell> starts;
+    for (std::int32_t i = 0; i < 40 * 30; i += 37) {
+        starts.push_back({i % 40, i / 40});
+    }
+    folder.write("map", map_bytes(40, 30, starts, 0xA5A5A5A5U));
+    const tool_run from_file = run_script(folder, "\"$ZS\" map");
+    ASSERT_EQ(from_file.status, 0);
+    ASSERT_FALSE(from_file.out.empty());
+    for (const char* way : {"1 0", "7 0", "13 2000", "4093 1000"}) {
+        EXPECT_EQ(run_script(folder, std::string("'") + TRICKLE_PATH + "' " + way + " map | \"$ZS\""),
+                  from_file)
+            << way;
+    }
+}
+
+TEST(Faults, StandardOutputFullOrClosed) {
+    const scratch_folder folder;
+    folder.write("starts", map_bytes(2, 2, {{0, 1}}));
+    folder.write("none", map_bytes(2, 2));
+    const std::vector<std::pair<std::string, tool_run>> cases = {
+        {"\"$ZS\" starts > /dev/full", {"", WRITE_ERROR + "No space left on device\n", 1}},
+        {"\"$ZS\" starts >&-", {"", WRITE_ERROR + "Bad file descriptor\n", 1}},
+        {"\"$ZS\" none > /dev/full", {"", "", 0}},
+        {"\"$ZS\" none >&-", {"", "", 0}},
+        {"\"$ZS\" < starts >&-", {"", WRITE_ERROR + "Bad file descriptor\n", 1}},
+    };
+    for (const auto& [script, expected] : cases) {
+        EXPECT_EQ(run_script(folder, script), expected) << script;
+    }
+}
+
+TEST(Faults, AReaderThatGoesAway) {
+    const scratch_folder folder;
+    std::vector<cell> all;
+    for (std::int32_t row = 0; row < 512; ++row) {
+        for (std::int32_t column = 0; column < 1024; ++column) {
+            all.push_back({column, row});
+        }
+    }
+    folder.write("map", map_bytes(1024, 512, all));
+    // The tool's own status, through PIPESTATUS; the timeout bounds a hang.
+    const std::string pipeline = "timeout 60 \"$ZS\" map | head -c 10 > /dev/null; echo ${PIPESTATUS[0]}";
+    EXPECT_EQ(run_script(folder, pipeline), (tool_run{"141\n", "", 0}));  // killed by SIGPIPE
+    EXPECT_EQ(run_script(folder, "trap '' PIPE; " + pipeline),
+              (tool_run{"1\n", WRITE_ERROR + "Broken pipe\n", 0}));
+}
+
+TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
+    const scratch_folder folder;
+    folder.write("huge", header_bytes(2147483647, 2147483647));
+    EXPECT_EQ(run_script(folder, "timeout 60 \"$ZS\" huge"), (tool_run{TRUNCATED, "", 1}));
+
+    // Three whole rows of a 65536 x 65536 map, then nothing.
+    std::string map = header_bytes(65536, 65536);
+    std::string expected;
+    for (std::uint64_t row = 0; row < 3; ++row) {
+        for (std::uint64_t column = 0; column < 65536; ++column) {
+            const bool start = column % 9000 == row;
+            map += le32(start ? START_FLAG | 0x1234U : 0xFFDFFFFFU);
+            if (start) {
+                expected += line(column, row, row == 0 ? "90.000000" : row == 1 ? "89.997253" : "89.994507");
+            }
+        }
+    }
+    folder.write("rows", map);
+    const tool_run by_path = run_script(folder, "timeout 60 \"$ZS\" rows");
+    EXPECT_EQ(by_path, (tool_run{expected + TRUNCATED, "", 1}));
+    // Nothing is sized from the header: a few MiB, as for any map.
+    EXPECT_LT(by_path.peak_kib, 16 * 1024);
+    EXPECT_EQ(run_script(folder, "cat rows | timeout 60 \"$ZS\""), (tool_run{expected + TRUNCATED, "", 1}));
+}
+
+}  // namespace
+}  // namespace zarn::testing
