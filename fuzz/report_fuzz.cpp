@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ result reference_report(const std::uint8_t* data, std::size_t size) {
     };
     const auto width = static_cast<std::int32_t>(le32(16));
     const auto height = static_cast<std::int32_t>(le32(20));
+    if (width <= 0 || height <= 0) {
+        return {"", 0};  // an empty grid; the loops below would spin through the rows
+    }
     std::string out;
     std::size_t at = 24;
     for (std::int32_t y = 0; y < height; ++y) {
@@ -102,16 +106,23 @@ private:
     std::size_t most_;
 };
 
+// The buffers are large; building them in the same storage every time spares
+// the fuzzer fresh pages on every input.
+alignas(zarn::byte_source) unsigned char source_storage[sizeof(zarn::byte_source)];
+alignas(zarn::out_buffer) unsigned char output_storage[sizeof(zarn::out_buffer)];
+
 result real_report(const std::uint8_t* data, std::size_t size, std::vector<std::size_t> chunks,
                    std::size_t write_size) {
     chunked_reader reader(data, size, std::move(chunks));
-    const auto in = std::make_unique<zarn::byte_source>(reader);
+    zarn::byte_source* in = new (source_storage) zarn::byte_source(reader);
     string_writer writer(write_size);
-    const auto out = std::make_unique<zarn::out_buffer>(writer);
+    zarn::out_buffer* out = new (output_storage) zarn::out_buffer(writer);
     const zarn::report_outcome outcome = zarn::report_starts(*in, *out);
     if (!out->flush()) {
         __builtin_trap();
     }
+    std::destroy_at(out);
+    std::destroy_at(in);
     return {writer.text, zarn::exit_status(outcome)};
 }
 
@@ -122,6 +133,7 @@ std::vector<std::size_t> drawn_chunks(const std::uint8_t* data, std::size_t size
         hash = (hash ^ data[i]) * 1099511628211ULL;
     }
     std::vector<std::size_t> chunks;
+    chunks.reserve(4);
     for (int i = 0; i < 4; ++i) {
         chunks.push_back(1 + 2 * ((hash >> (i * 8)) & 0x3FU));
     }

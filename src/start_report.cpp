@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -23,6 +24,8 @@ constexpr std::string_view NOT_A_MAP = "Not a Zarn map\n";
 constexpr std::string_view TRUNCATED = "Truncated Zarn map\n";
 constexpr std::string_view LINE_START = "Start at ";
 constexpr std::string_view LATITUDE_LABEL = " Latitude ";
+// A one-row map's latitude is 0 / 0; the C library may print it as "-nan".
+constexpr std::string_view NAN_TEXT = "nan";
 
 constexpr std::size_t INT32_TEXT_MAX = 11;  // "-2147483648"
 
@@ -187,8 +190,7 @@ char* format_latitude(char* out, std::int32_t height, std::int32_t y) {
     const double latitude =
         std::abs(static_cast<double>(distance)) / static_cast<double>(middle) * 90.0;
     if (std::isnan(latitude)) {
-        std::memcpy(out, "nan", 3);
-        return out + 3;
+        return std::copy_n(NAN_TEXT.data(), NAN_TEXT.size(), out);
     }
     return std::to_chars(out, out + LATITUDE_MAX, latitude, std::chars_format::fixed, 6).ptr;
 }

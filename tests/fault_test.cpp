@@ -35,7 +35,8 @@ TEST(Faults, AMapCutAtEveryOffset) {
         } else if (cut >= 24) {
             const std::size_t whole_words = (cut - 24) / 4;
             for (const cell& c : starts) {
-                if (static_cast<std::size_t>(c.row * 3 + c.column) < whole_words) {
+                if (static_cast<std::size_t>(c.row) * 3 + static_cast<std::size_t>(c.column) <
+                    whole_words) {
                     expected.out += line(static_cast<std::uint64_t>(c.column),
                                          static_cast<std::uint64_t>(c.row), latitudes[c.row]);
                 }
