@@ -27,7 +27,9 @@ struct map_header {
 };
 
 inline constexpr std::size_t TILE_WORD_SIZE = 4;
-inline constexpr std::size_t READ_BUFFER_SIZE = std::size_t{256} * 1024;
+// One read(2) per buffer: on a map in the page cache, a larger read beats the
+// cache misses it costs the scan, up to about the size of a core's L2 cache.
+inline constexpr std::size_t READ_BUFFER_SIZE = std::size_t{1024} * 1024;
 
 // Where the bytes come from. Same contract as read(2): the number of bytes
 // placed in `into` (at most `size`, possibly fewer), 0 at end of input,

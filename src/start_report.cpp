@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
 #include <string_view>
 
 namespace zarn {
@@ -172,9 +170,17 @@ int finish(out_buffer& out, int status) {
     if (out.flush()) {
         return status;
     }
-    const std::string message =
-        std::string("zarn-starts: cannot write standard output: ") + std::strerror(out.error()) + "\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
+    std::array<char, 256> message{};
+    std::size_t size = 0;
+    for (const std::string_view part :
+         {std::string_view("zarn-starts: cannot write standard output: "),
+          std::string_view(std::strerror(out.error()))}) {
+        const std::size_t take = std::min(part.size(), message.size() - 1 - size);
+        std::memcpy(message.data() + size, part.data(), take);
+        size += take;
+    }
+    message[size++] = '\n';
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), size);
     return EXIT_FAILURE;
 }
 
@@ -269,16 +275,18 @@ report_outcome report_starts(byte_source& in, out_buffer& out) {
 }
 
 int start_report_main(int argc, char** argv) {
-    fd_writer standard_output(STDOUT_FILENO);
-    const auto out = std::make_unique<out_buffer>(standard_output);
+    // The buffers live in static storage: a run allocates nothing, so there
+    // is nothing that can fail for want of memory. This runs once per process.
+    static fd_writer standard_output(STDOUT_FILENO);
+    static out_buffer out(standard_output);
     int fd = STDIN_FILENO;
     if (argc == 2) {
         fd = open_map_file(argv[1]);
         if (fd < 0) {
-            out->put(OPEN_ERROR);
-            out->put(argv[1]);
-            out->put("\n");
-            return finish(*out, EXIT_FAILURE);
+            out.put(OPEN_ERROR);
+            out.put(argv[1]);
+            out.put("\n");
+            return finish(out, EXIT_FAILURE);
         }
     }
     // The map is read once, front to back: say so, for a larger read-ahead.
@@ -286,9 +294,9 @@ int start_report_main(int argc, char** argv) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     widen_pipe(fd);
     widen_pipe(STDOUT_FILENO);
-    fd_reader input(fd);
-    const auto in = std::make_unique<byte_source>(input);
-    return finish(*out, exit_status(report_starts(*in, *out)));
+    static fd_reader input(fd);
+    static byte_source in(input);
+    return finish(out, exit_status(report_starts(in, out)));
 }
 
 }  // namespace zarn
