@@ -1,10 +1,10 @@
 #include "map_format.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+
+#include "retry_io.hpp"
 
 namespace zarn {
 
@@ -16,22 +16,7 @@ constexpr int IGNORED_FIELD_SIZE = 4;
 }  // namespace
 
 ssize_t fd_reader::read(unsigned char* into, std::size_t size) {
-    for (;;) {
-        const ssize_t got = ::read(fd_, into, size);
-        if (got >= 0) {
-            return got;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{fd_, POLLIN, 0};
-            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) {
-                continue;
-            }
-        }
-        return -1;
-    }
+    return retry_io(fd_, POLLIN, [&] { return ::read(fd_, into, size); });
 }
 
 bool byte_source::fill(std::size_t wanted) {

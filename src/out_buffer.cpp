@@ -1,30 +1,16 @@
 #include "out_buffer.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "retry_io.hpp"
+
 namespace zarn {
 
 ssize_t fd_writer::write(const char* bytes, std::size_t size) {
-    for (;;) {
-        const ssize_t put = ::write(fd_, bytes, size);
-        if (put >= 0) {
-            return put;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{fd_, POLLOUT, 0};
-            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) {
-                continue;
-            }
-        }
-        return -1;
-    }
+    return retry_io(fd_, POLLOUT, [&] { return ::write(fd_, bytes, size); });
 }
 
 void out_buffer::put(std::string_view text) {
