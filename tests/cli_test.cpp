@@ -11,11 +11,6 @@
 namespace zarn::testing {
 namespace {
 
-std::string line(int column, int row, const char* latitude) {
-    return "Start at " + std::to_string(column) + " " + std::to_string(row) + " Latitude " +
-           latitude + "\n";
-}
-
 struct map_case {
     const char* name;
     std::string map;
@@ -23,32 +18,34 @@ struct map_case {
     int status;
 };
 
-const std::string NOT_A_MAP = "Not a Zarn map\n";
-const std::string TRUNCATED = "Truncated Zarn map\n";
-
 std::vector<map_case> map_cases() {
     const std::string ten_rows =
         map_bytes(8, 10, {{2, 0}, {7, 1}, {7, 3}, {0, 4}, {5, 5}, {6, 9}}, 0xFFDFFFFFU);
     const std::string three_by_two = map_bytes(3, 2, {{0, 0}, {2, 0}, {1, 1}});
     return {
         {"height 10", ten_rows,
-         line(2, 0, "90.000000") + line(7, 1, "72.000000") + line(7, 3, "36.000000") +
-             line(0, 4, "18.000000") + line(5, 5, "0.000000") + line(6, 9, "72.000000"),
+         start_line(2, 0, "90.000000") + start_line(7, 1, "72.000000") +
+             start_line(7, 3, "36.000000") + start_line(0, 4, "18.000000") +
+             start_line(5, 5, "0.000000") + start_line(6, 9, "72.000000"),
          0},
         {"height 11", map_bytes(1, 11, {{0, 5}, {0, 10}}),
-         line(0, 5, "0.000000") + line(0, 10, "90.000000"), 0},
+         start_line(0, 5, "0.000000") + start_line(0, 10, "90.000000"), 0},
         {"height 50", map_bytes(2, 50, {{1, 12}, {0, 37}}),
-         line(1, 12, "46.800000") + line(0, 37, "43.200000"), 0},
+         start_line(1, 12, "46.800000") + start_line(0, 37, "43.200000"), 0},
         {"height 2", map_bytes(2, 2, {{0, 0}, {1, 1}}),
-         line(0, 0, "90.000000") + line(1, 1, "0.000000"), 0},
-        {"height 1", map_bytes(4, 1, {{0, 0}, {3, 0}}), line(0, 0, "nan") + line(3, 0, "nan"), 0},
-        {"grid order, other bits ignored", map_bytes(4, 3, {{3, 0}, {0, 1}, {1, 1}, {2, 2}}, 0xFFFFFFFFU),
-         line(3, 0, "90.000000") + line(0, 1, "0.000000") + line(1, 1, "0.000000") +
-             line(2, 2, "90.000000"),
+         start_line(0, 0, "90.000000") + start_line(1, 1, "0.000000"), 0},
+        {"height 1", map_bytes(4, 1, {{0, 0}, {3, 0}}),
+         start_line(0, 0, "nan") + start_line(3, 0, "nan"), 0},
+        {"grid order, other bits ignored",
+         map_bytes(4, 3, {{3, 0}, {0, 1}, {1, 1}, {2, 2}}, 0xFFFFFFFFU),
+         start_line(3, 0, "90.000000") + start_line(0, 1, "0.000000") +
+             start_line(1, 1, "0.000000") + start_line(2, 2, "90.000000"),
          0},
         {"no start tile", map_bytes(5, 5, {}, 0xFFDFFFFFU), "", 0},
         {"bytes after the grid ignored", three_by_two + std::string(40, '\xFF'),
-         line(0, 0, "90.000000") + line(2, 0, "90.000000") + line(1, 1, "0.000000"), 0},
+         start_line(0, 0, "90.000000") + start_line(2, 0, "90.000000") +
+             start_line(1, 1, "0.000000"),
+         0},
         {"width 0", header_bytes(0, 5) + std::string(64, '\xFF'), "", 0},
         {"height 0", header_bytes(5, 0) + std::string(64, '\xFF'), "", 0},
         {"negative height", header_bytes(2, -1) + std::string(64, '\xFF'), "", 0},
@@ -62,12 +59,13 @@ std::vector<map_case> map_cases() {
         {"empty input", "", NOT_A_MAP, 1},
         {"text", "hello, world\n", NOT_A_MAP, 1},
         {"truncated inside the first row", three_by_two.substr(0, 24 + 9),
-         line(0, 0, "90.000000") + TRUNCATED, 1},
+         start_line(0, 0, "90.000000") + TRUNCATED, 1},
         {"truncated at a word boundary", three_by_two.substr(0, 24 + 16),
-         line(0, 0, "90.000000") + line(2, 0, "90.000000") + TRUNCATED, 1},
+         start_line(0, 0, "90.000000") + start_line(2, 0, "90.000000") + TRUNCATED, 1},
         {"truncated before the grid", three_by_two.substr(0, 24), TRUNCATED, 1},
         {"truncated in the last word", three_by_two.substr(0, three_by_two.size() - 1),
-         line(0, 0, "90.000000") + line(2, 0, "90.000000") + line(1, 1, "0.000000") + TRUNCATED,
+         start_line(0, 0, "90.000000") + start_line(2, 0, "90.000000") +
+             start_line(1, 1, "0.000000") + TRUNCATED,
          1},
         {"largest header, no grid", header_bytes(2147483647, 2147483647), TRUNCATED, 1},
     };
@@ -98,7 +96,7 @@ TEST(Cli, TwoArgumentsReadStandardInputEvenWhenTheFirstIsAMap) {
     folder.write("map", map_bytes(1, 2, {{0, 0}}));
     folder.write("other", map_bytes(1, 2, {{0, 1}}));
     EXPECT_EQ(run_script(folder, "\"$ZS\" map missing < other"),
-              (tool_run{line(0, 1, "0.000000"), "", 0}));
+              (tool_run{start_line(0, 1, "0.000000"), "", 0}));
 }
 
 TEST(Cli, APathThatCannotBeOpenedIsPrintedAsPassed) {
@@ -124,10 +122,12 @@ TEST(Cli, FullStandardOutputFailsWithOneLineOnStandardError) {
     const scratch_folder folder;
     folder.write("map", map_bytes(2, 2, {{1, 1}}));
     folder.write("empty", map_bytes(2, 2));
-    EXPECT_EQ(run_script(folder, "\"$ZS\" map > /dev/full"),
-              (tool_run{"", "zarn-starts: cannot write standard output: No space left on device\n", 1}));
-    EXPECT_EQ(run_script(folder, "\"$ZS\" missing > /dev/full"),
-              (tool_run{"", "zarn-starts: cannot write standard output: No space left on device\n", 1}));
+    EXPECT_EQ(
+        run_script(folder, "\"$ZS\" map > /dev/full"),
+        (tool_run{"", "zarn-starts: cannot write standard output: No space left on device\n", 1}));
+    EXPECT_EQ(
+        run_script(folder, "\"$ZS\" missing > /dev/full"),
+        (tool_run{"", "zarn-starts: cannot write standard output: No space left on device\n", 1}));
     EXPECT_EQ(run_script(folder, "\"$ZS\" empty > /dev/full"), (tool_run{"", "", 0}));
 }
 

@@ -1,9 +1,8 @@
 // End-to-end faults: cut maps, unreadable files, closed and failing
 // streams, readers that go away, and headers that promise far more than
 // the input holds.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -14,14 +13,7 @@
 namespace zarn::testing {
 namespace {
 
-const std::string NOT_A_MAP = "Not a Zarn map\n";
-const std::string TRUNCATED = "Truncated Zarn map\n";
 const std::string WRITE_ERROR = "zarn-starts: cannot write standard output: ";
-
-std::string line(std::uint64_t column, std::uint64_t row, const char* latitude) {
-    return "Start at " + std::to_string(column) + " " + std::to_string(row) + " Latitude " +
-           latitude + "\n";
-}
 
 TEST(Faults, AMapCutAtEveryOffset) {
     const std::vector<cell> starts = {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}};
@@ -37,8 +29,8 @@ TEST(Faults, AMapCutAtEveryOffset) {
             for (const cell& c : starts) {
                 if (static_cast<std::size_t>(c.row) * 3 + static_cast<std::size_t>(c.column) <
                     whole_words) {
-                    expected.out += line(static_cast<std::uint64_t>(c.column),
-                                         static_cast<std::uint64_t>(c.row), latitudes[c.row]);
+                    expected.out += start_line(static_cast<std::uint64_t>(c.column),
+                                               static_cast<std::uint64_t>(c.row), latitudes[c.row]);
                 }
             }
             expected.out += TRUNCATED;
@@ -46,7 +38,8 @@ TEST(Faults, AMapCutAtEveryOffset) {
         }
         folder.write("map", map.substr(0, cut));
         EXPECT_EQ(run_script(folder, "\"$ZS\" map"), expected) << "cut at " << cut;
-        EXPECT_EQ(run_script(folder, "cat map | \"$ZS\""), expected) << "cut at " << cut << ", piped";
+        EXPECT_EQ(run_script(folder, "cat map | \"$ZS\""), expected)
+            << "cut at " << cut << ", piped";
     }
 }
 
@@ -82,8 +75,9 @@ TEST(Faults, APipeThatTricklesGivesWhatTheFileGives) {
     ASSERT_EQ(from_file.status, 0);
     ASSERT_FALSE(from_file.out.empty());
     for (const char* way : {"1 0", "7 0", "13 2000", "4093 1000"}) {
-        EXPECT_EQ(run_script(folder, std::string("'") + TRICKLE_PATH + "' " + way + " map | \"$ZS\""),
-                  from_file)
+        EXPECT_EQ(
+            run_script(folder, std::string("'") + TRICKLE_PATH + "' " + way + " map | \"$ZS\""),
+            from_file)
             << way;
     }
 }
@@ -114,7 +108,8 @@ TEST(Faults, AReaderThatGoesAway) {
     }
     folder.write("map", map_bytes(1024, 512, all));
     // The tool's own status, through PIPESTATUS; the timeout bounds a hang.
-    const std::string pipeline = "timeout 60 \"$ZS\" map | head -c 10 > /dev/null; echo ${PIPESTATUS[0]}";
+    const std::string pipeline =
+        "timeout 60 \"$ZS\" map | head -c 10 > /dev/null; echo ${PIPESTATUS[0]}";
     EXPECT_EQ(run_script(folder, pipeline), (tool_run{"141\n", "", 0}));  // killed by SIGPIPE
     EXPECT_EQ(run_script(folder, "trap '' PIPE; " + pipeline),
               (tool_run{"1\n", WRITE_ERROR + "Broken pipe\n", 0}));
@@ -133,7 +128,10 @@ TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
             const bool start = column % 9000 == row;
             map += le32(start ? START_FLAG | 0x1234U : 0xFFDFFFFFU);
             if (start) {
-                expected += line(column, row, row == 0 ? "90.000000" : row == 1 ? "89.997253" : "89.994507");
+                expected += start_line(column, row,
+                                       row == 0   ? "90.000000"
+                                       : row == 1 ? "89.997253"
+                                                  : "89.994507");
             }
         }
     }
@@ -142,7 +140,8 @@ TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
     EXPECT_EQ(by_path, (tool_run{expected + TRUNCATED, "", 1}));
     // Nothing is sized from the header: a few MiB, as for any map.
     EXPECT_LT(by_path.peak_kib, 16 * 1024);
-    EXPECT_EQ(run_script(folder, "cat rows | timeout 60 \"$ZS\""), (tool_run{expected + TRUNCATED, "", 1}));
+    EXPECT_EQ(run_script(folder, "cat rows | timeout 60 \"$ZS\""),
+              (tool_run{expected + TRUNCATED, "", 1}));
 }
 
 }  // namespace

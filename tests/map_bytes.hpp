@@ -1,6 +1,7 @@
 // Builds the bytes of small maps for the tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,8 +39,8 @@ inline std::string map_bytes(std::int32_t width, std::int32_t height,
     if (width <= 0 || height <= 0) {
         return bytes;
     }
-    std::vector<std::uint32_t> grid(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                                    fill & ~START_FLAG);
+    std::vector<std::uint32_t> grid(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill & ~START_FLAG);
     for (const cell& start : starts) {
         grid.at(static_cast<std::size_t>(start.row) * static_cast<std::size_t>(width) +
                 static_cast<std::size_t>(start.column)) = fill | START_FLAG;
@@ -48,6 +49,16 @@ inline std::string map_bytes(std::int32_t width, std::int32_t height,
         bytes += le32(word);
     }
     return bytes;
+}
+
+// The tool's lines, as the tests expect them.
+inline const std::string NOT_A_MAP = "Not a Zarn map\n";
+inline const std::string TRUNCATED = "Truncated Zarn map\n";
+
+inline std::string start_line(std::uint64_t column, std::uint64_t row,
+                              const std::string& latitude) {
+    return "Start at " + std::to_string(column) + " " + std::to_string(row) + " Latitude " +
+           latitude + "\n";
 }
 
 // A byte_reader over a string that hands it out in pieces of the given sizes,

@@ -1,5 +1,3 @@
-#include "start_report.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "map_bytes.hpp"
+#include "start_report.hpp"
 
 namespace zarn {
 namespace {
@@ -16,6 +15,7 @@ namespace {
 using testing::cell;
 using testing::chunked_reader;
 using testing::map_bytes;
+using testing::start_line;
 
 std::string latitude_text(std::int32_t height, std::int32_t y) {
     std::array<char, LATITUDE_MAX> text{};
@@ -59,11 +59,10 @@ TEST(FormatLatitude, KnownRows) {
         const char* text;
     };
     const std::vector<row_case> cases = {
-        {10, 0, "90.000000"}, {10, 1, "72.000000"}, {10, 3, "36.000000"},
-        {10, 4, "18.000000"}, {10, 5, "0.000000"},  {10, 9, "72.000000"},
-        {11, 5, "0.000000"},  {11, 10, "90.000000"}, {50, 12, "46.800000"},
-        {50, 37, "43.200000"}, {2, 0, "90.000000"}, {2, 1, "0.000000"},
-        {3, 0, "90.000000"},  {7, 2, "30.000000"},  {1, 0, "nan"},
+        {10, 0, "90.000000"},  {10, 1, "72.000000"},  {10, 3, "36.000000"}, {10, 4, "18.000000"},
+        {10, 5, "0.000000"},   {10, 9, "72.000000"},  {11, 5, "0.000000"},  {11, 10, "90.000000"},
+        {50, 12, "46.800000"}, {50, 37, "43.200000"}, {2, 0, "90.000000"},  {2, 1, "0.000000"},
+        {3, 0, "90.000000"},   {7, 2, "30.000000"},   {1, 0, "nan"},
     };
     for (const row_case& c : cases) {
         EXPECT_EQ(latitude_text(c.height, c.y), c.text) << c.height << " " << c.y;
@@ -116,11 +115,11 @@ TEST(ReportStarts, SameLinesWhateverPiecesTheInputComesIn) {
     const std::string map = map_bytes(1000, 300, starts, 0x5A5A5A5AU);
     std::string expected;
     for (const cell& c : starts) {
-        expected += "Start at " + std::to_string(c.column) + " " + std::to_string(c.row) +
-                    " Latitude " + printf_latitude(300, c.row) + "\n";
+        expected += start_line(static_cast<std::uint64_t>(c.column),
+                               static_cast<std::uint64_t>(c.row), printf_latitude(300, c.row));
     }
-    for (const std::vector<std::size_t>& chunks :
-         std::vector<std::vector<std::size_t>>{{}, {1}, {3, 1, 4, 1, 5, 9, 2, 6}, {READ_BUFFER_SIZE - 3}}) {
+    for (const std::vector<std::size_t>& chunks : std::vector<std::vector<std::size_t>>{
+             {}, {1}, {3, 1, 4, 1, 5, 9, 2, 6}, {READ_BUFFER_SIZE - 3}}) {
         const report_run run = run_report(map, chunks);
         EXPECT_EQ(run.outcome, report_outcome::complete);
         EXPECT_EQ(run.out, expected);
@@ -137,8 +136,9 @@ TEST(ReportStarts, NarrowAndWideRowsPlaceEachStartRight) {
         for (std::int32_t row = 0; row < height; row += 7) {
             const cell c{(row * 31) % width, row};
             starts.push_back(c);
-            expected += "Start at " + std::to_string(c.column) + " " + std::to_string(c.row) +
-                        " Latitude " + printf_latitude(height, c.row) + "\n";
+            expected +=
+                start_line(static_cast<std::uint64_t>(c.column), static_cast<std::uint64_t>(c.row),
+                           printf_latitude(height, c.row));
         }
         const report_run run = run_report(map_bytes(width, height, starts), {5000, 3});
         EXPECT_EQ(run.outcome, report_outcome::complete) << width;
@@ -159,8 +159,8 @@ TEST(ReportStarts, RunsOfStartsCountTheirColumnsRight) {
                 continue;
             }
             starts.push_back({column, row});
-            expected += "Start at " + std::to_string(column) + " " + std::to_string(row) +
-                        " Latitude " + printf_latitude(height, row) + "\n";
+            expected += start_line(static_cast<std::uint64_t>(column),
+                                   static_cast<std::uint64_t>(row), printf_latitude(height, row));
         }
     }
     for (const std::vector<std::size_t>& chunks :
