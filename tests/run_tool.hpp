@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,9 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
             ::dup2(err, 2) < 0) {
             ::_exit(121);
         }
+        // Whatever the test runner inherited, scripts start with SIGPIPE at its
+        // default; a script that wants it ignored says so with trap.
+        ::signal(SIGPIPE, SIG_DFL);
         ::setenv("ZS", ZARN_STARTS_PATH, 1);
         ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
         ::_exit(122);
