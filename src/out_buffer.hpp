@@ -38,7 +38,7 @@ private:
 class out_buffer {
 public:
     static constexpr std::size_t SIZE = std::size_t{128} * 1024;
-    // The most that `room()` promises.
+    // The free space that `make_room()` promises.
     static constexpr std::size_t MAX_ROOM = 128;
 
     explicit out_buffer(byte_writer& writer) : writer_(writer) {}
