@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "map_bytes.hpp"
 #include "map_format.hpp"
 #include "out_buffer.hpp"
 #include "start_report.hpp"
@@ -70,42 +71,6 @@ result reference_report(const std::uint8_t* data, std::size_t size) {
     return {out, 0};
 }
 
-// Hands the input out in pieces whose sizes cycle through `chunks`.
-class chunked_reader final : public zarn::byte_reader {
-public:
-    chunked_reader(const std::uint8_t* data, std::size_t size, std::vector<std::size_t> chunks)
-        : data_(data), size_(size), chunks_(std::move(chunks)) {}
-
-    ssize_t read(unsigned char* into, std::size_t size) override {
-        const std::size_t take = std::min({size, size_ - at_, chunks_[next_++ % chunks_.size()]});
-        std::memcpy(into, data_ + at_, take);
-        at_ += take;
-        return static_cast<ssize_t>(take);
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-    std::vector<std::size_t> chunks_;
-    std::size_t next_ = 0;
-};
-
-// Takes at most `most` bytes per write, as a pipe may.
-class string_writer final : public zarn::byte_writer {
-public:
-    explicit string_writer(std::size_t most) : most_(most) {}
-    ssize_t write(const char* bytes, std::size_t size) override {
-        const std::size_t take = std::min(size, most_);
-        text.append(bytes, take);
-        return static_cast<ssize_t>(take);
-    }
-    std::string text;
-
-private:
-    std::size_t most_;
-};
-
 // The buffers are large; building them in the same storage every time spares
 // the fuzzer fresh pages on every input.
 alignas(zarn::byte_source) unsigned char source_storage[sizeof(zarn::byte_source)];
@@ -113,9 +78,10 @@ alignas(zarn::out_buffer) unsigned char output_storage[sizeof(zarn::out_buffer)]
 
 result real_report(const std::uint8_t* data, std::size_t size, std::vector<std::size_t> chunks,
                    std::size_t write_size) {
-    chunked_reader reader(data, size, std::move(chunks));
+    zarn::testing::chunked_reader reader(
+        std::string(reinterpret_cast<const char*>(data), size), std::move(chunks));
     zarn::byte_source* in = new (source_storage) zarn::byte_source(reader);
-    string_writer writer(write_size);
+    zarn::testing::string_writer writer(write_size);
     zarn::out_buffer* out = new (output_storage) zarn::out_buffer(writer);
     const zarn::report_outcome outcome = zarn::report_starts(*in, *out);
     if (!out->flush()) {

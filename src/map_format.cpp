@@ -60,7 +60,7 @@ std::span<const unsigned char> byte_source::next_words(std::uint64_t max_words) 
     return words;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && defined(__GNUC__)
 // The default build runs on any x86-64; AVX2 doubles the words per step where
 // the processor has it.
 __attribute__((target_clones("avx2", "default")))

@@ -1,12 +1,15 @@
-// Builds the bytes of small maps for the tests.
+// Test helpers: the bytes of small maps, the lines the tool prints, and a
+// reader and a writer over strings that work in pieces, as pipes do.
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "map_format.hpp"
+#include "out_buffer.hpp"
 
 namespace zarn::testing {
 
@@ -88,6 +91,29 @@ private:
     std::size_t at_ = 0;
     std::size_t next_chunk_ = 0;
     int calls_ = 0;
+};
+
+// A byte_writer into a string that takes at most `most_per_write` bytes a
+// call, and fails with ENOSPC once it holds `fail_after` bytes.
+class string_writer final : public byte_writer {
+public:
+    explicit string_writer(std::size_t most_per_write = SIZE_MAX, std::size_t fail_after = SIZE_MAX)
+        : most_(most_per_write), fail_after_(fail_after) {}
+
+    ssize_t write(const char* bytes, std::size_t size) override {
+        if (text.size() >= fail_after_) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const std::size_t take = std::min({size, most_, fail_after_ - text.size()});
+        text.append(bytes, take);
+        return static_cast<ssize_t>(take);
+    }
+    std::string text;
+
+private:
+    std::size_t most_;
+    std::size_t fail_after_;
 };
 
 }  // namespace zarn::testing

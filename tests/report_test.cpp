@@ -16,6 +16,7 @@ using testing::cell;
 using testing::chunked_reader;
 using testing::map_bytes;
 using testing::start_line;
+using testing::string_writer;
 
 std::string latitude_text(std::int32_t height, std::int32_t y) {
     std::array<char, LATITUDE_MAX> text{};
@@ -68,27 +69,6 @@ TEST(FormatLatitude, KnownRows) {
         EXPECT_EQ(latitude_text(c.height, c.y), c.text) << c.height << " " << c.y;
     }
 }
-
-class string_writer final : public byte_writer {
-public:
-    explicit string_writer(std::size_t most_per_write = SIZE_MAX, std::size_t fail_after = SIZE_MAX)
-        : most_(most_per_write), fail_after_(fail_after) {}
-
-    ssize_t write(const char* bytes, std::size_t size) override {
-        if (text.size() >= fail_after_) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const std::size_t take = std::min({size, most_, fail_after_ - text.size()});
-        text.append(bytes, take);
-        return static_cast<ssize_t>(take);
-    }
-    std::string text;
-
-private:
-    std::size_t most_;
-    std::size_t fail_after_;
-};
 
 struct report_run {
     std::string out;

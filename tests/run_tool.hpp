@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -96,7 +97,7 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
     }
     int status = 0;
     rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0) {
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return {folder.read(".stdout"), folder.read(".stderr"), code, usage.ru_maxrss};
