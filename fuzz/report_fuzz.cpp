@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: runs the real reader and report over the input, handed to the
 // reader in pieces of several sizes, and compares the output bytes and the
 // exit status with a plain reference that reads the whole buffer byte by
@@ -8,17 +9,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "map_bytes.hpp"
 #include "map_format.hpp"
 #include "out_buffer.hpp"
+#include "platform.hpp"
 #include "start_report.hpp"
 
 namespace {
+
+const std::string EOL(zarn::platform::LINE_END);
 
 struct result {
     std::string out;
@@ -30,7 +33,7 @@ result reference_report(const std::uint8_t* data, std::size_t size) {
     const unsigned char signature[12] = {'Z', 'a', 'r', 'n', 'M', 'a', 'p', 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < 12; ++i) {
         if (i >= size || data[i] != signature[i]) {
-            return {"Not a Zarn map\n", 1};
+            return {"Not a Zarn map" + EOL, 1};
         }
     }
     if (size < 24) {
@@ -51,7 +54,7 @@ result reference_report(const std::uint8_t* data, std::size_t size) {
     for (std::int32_t y = 0; y < height; ++y) {
         for (std::int32_t x = 0; x < width; ++x) {
             if (size - at < 4) {
-                return {out + "Truncated Zarn map\n", 1};
+                return {out + "Truncated Zarn map" + EOL, 1};
             }
             if ((le32(at) & 0x00200000U) != 0) {
                 const std::int32_t middle = height / 2;
@@ -60,10 +63,11 @@ result reference_report(const std::uint8_t* data, std::size_t size) {
                 std::array<char, 96> line{};
                 const int length =
                     std::isnan(latitude)
-                        ? std::snprintf(line.data(), line.size(), "Start at %d %d Latitude nan\n", x, y)
-                        : std::snprintf(line.data(), line.size(), "Start at %d %d Latitude %f\n", x, y,
+                        ? std::snprintf(line.data(), line.size(), "Start at %d %d Latitude nan", x, y)
+                        : std::snprintf(line.data(), line.size(), "Start at %d %d Latitude %f", x, y,
                                         latitude);
                 out.append(line.data(), static_cast<std::size_t>(length));
+                out += EOL;
             }
             at += 4;
         }
@@ -71,24 +75,28 @@ result reference_report(const std::uint8_t* data, std::size_t size) {
     return {out, 0};
 }
 
-// The buffers are large; building them in the same storage every time spares
-// the fuzzer fresh pages on every input.
-alignas(zarn::byte_source) unsigned char source_storage[sizeof(zarn::byte_source)];
-alignas(zarn::out_buffer) unsigned char output_storage[sizeof(zarn::out_buffer)];
+// The tool's buffers are large; the same storage every time spares the fuzzer
+// fresh pages on every input.
+alignas(64) unsigned char read_storage[zarn::READ_BUFFER_SIZE];
+char write_storage[zarn::out_buffer::DEFAULT_SIZE];
 
-result real_report(const std::uint8_t* data, std::size_t size, std::vector<std::size_t> chunks,
-                   std::size_t write_size) {
-    zarn::testing::chunked_reader reader(
-        std::string(reinterpret_cast<const char*>(data), size), std::move(chunks));
-    zarn::byte_source* in = new (source_storage) zarn::byte_source(reader);
-    zarn::testing::string_writer writer(write_size);
-    zarn::out_buffer* out = new (output_storage) zarn::out_buffer(writer);
-    const zarn::report_outcome outcome = zarn::report_starts(*in, *out);
-    if (!out->flush()) {
+struct way {
+    std::vector<std::size_t> chunks;  // sizes of the reader's pieces, in turn
+    std::size_t write_size;           // most bytes the writer takes a call
+    std::size_t read_buffer;          // size of the byte_source's buffer
+    std::size_t write_buffer;         // size of the out_buffer's buffer
+};
+
+result real_report(const std::uint8_t* data, std::size_t size, const way& how) {
+    zarn::testing::chunked_reader reader(std::string(reinterpret_cast<const char*>(data), size),
+                                         how.chunks);
+    zarn::byte_source in(reader, std::span<unsigned char>(read_storage, how.read_buffer));
+    zarn::testing::string_writer writer(how.write_size);
+    zarn::out_buffer out(writer, std::span<char>(write_storage, how.write_buffer));
+    const zarn::report_outcome outcome = zarn::report_starts(in, out);
+    if (!out.flush()) {
         __builtin_trap();
     }
-    std::destroy_at(out);
-    std::destroy_at(in);
     return {writer.text, zarn::exit_status(outcome)};
 }
 
@@ -110,14 +118,20 @@ std::vector<std::size_t> drawn_chunks(const std::uint8_t* data, std::size_t size
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const result expected = reference_report(data, size);
-    const std::vector<std::pair<std::vector<std::size_t>, std::size_t>> ways = {
-        {{zarn::READ_BUFFER_SIZE}, SIZE_MAX},
-        {{1}, 7},
-        {drawn_chunks(data, size), 1 + size % 61},
-        {{zarn::READ_BUFFER_SIZE - 1, 2}, SIZE_MAX},
+    constexpr std::size_t full_read = zarn::READ_BUFFER_SIZE;
+    constexpr std::size_t full_write = zarn::out_buffer::DEFAULT_SIZE;
+    constexpr std::size_t least_write = zarn::out_buffer::MAX_ROOM;
+    const std::vector<way> ways = {
+        {{full_read}, SIZE_MAX, full_read, full_write},
+        {{1}, 7, full_read, full_write},
+        {drawn_chunks(data, size), 1 + size % 61, full_read, full_write},
+        {{full_read - 1, 2}, SIZE_MAX, full_read, full_write},
+        // Small buffers: words, headers and lines straddle both edges.
+        {{full_read}, SIZE_MAX, 4 + size % 29, least_write + size % 37},
+        {drawn_chunks(data, size), 1 + size % 13, 7, least_write},
     };
-    for (const auto& [chunks, write_size] : ways) {
-        const result got = real_report(data, size, chunks, write_size);
+    for (const way& how : ways) {
+        const result got = real_report(data, size, how);
         if (got.status != expected.status || got.out != expected.out) {
             std::fprintf(stderr, "mismatch: status %d, expected %d; output %zu bytes, expected %zu\n",
                          got.status, expected.status, got.out.size(), expected.out.size());

@@ -1,10 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "map_format.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-
-#include "retry_io.hpp"
 
 namespace zarn {
 
@@ -14,10 +11,6 @@ constexpr std::array<int, 12> SIGNATURE = {'Z', 'a', 'r', 'n', 'M', 'a', 'p', 0,
 constexpr int IGNORED_FIELD_SIZE = 4;
 
 }  // namespace
-
-ssize_t fd_reader::read(unsigned char* into, std::size_t size) {
-    return retry_io(fd_, POLLIN, [&] { return ::read(fd_, into, size); });
-}
 
 bool byte_source::fill(std::size_t wanted) {
     if (end_ - begin_ >= wanted) {
@@ -29,11 +22,12 @@ bool byte_source::fill(std::size_t wanted) {
     end_ -= begin_;
     begin_ = 0;
     while (end_ < wanted && !ended_) {
-        const ssize_t got = reader_.read(buffer_.data() + end_, buffer_.size() - end_);
-        if (got <= 0) {
+        const io_result got = reader_.read(buffer_.data() + end_, buffer_.size() - end_);
+        if (got.error != 0 || got.count == 0) {
+            error_ = got.error;
             ended_ = true;
         } else {
-            end_ += static_cast<std::size_t>(got);
+            end_ += got.count;
         }
     }
     return end_ >= wanted;
@@ -60,7 +54,7 @@ std::span<const unsigned char> byte_source::next_words(std::uint64_t max_words) 
     return words;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if ZARN_HAVE_TARGET_CLONES
 // The default build runs on any x86-64; AVX2 doubles the words per step where
 // the processor has it.
 __attribute__((target_clones("avx2", "default")))

@@ -1,18 +1,18 @@
+// SPDX-License-Identifier: MIT
 // Reader of the Zarn map format: a 24-byte header followed by a row-major grid
 // of 32-bit little-endian tile words. The reader makes one forward pass over a
 // byte stream through a fixed buffer; it never seeks and never sizes anything
 // from the header, so a map of any size can come through a pipe.
 #pragma once
 
-#include <sys/types.h>
-
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
+
+#include "byte_io.hpp"
 
 namespace zarn {
 
@@ -27,40 +27,18 @@ struct map_header {
 };
 
 inline constexpr std::size_t TILE_WORD_SIZE = 4;
-// One read(2) per buffer: on a map in the page cache, a larger read beats the
-// cache misses it costs the scan, up to about the size of a core's L2 cache.
+// The tool's read buffer. One read per buffer: on a map in the page cache, a
+// larger read beats the cache misses it costs the scan, up to about the size
+// of a core's L2 cache.
 inline constexpr std::size_t READ_BUFFER_SIZE = std::size_t{1024} * 1024;
 
-// Where the bytes come from. Same contract as read(2): the number of bytes
-// placed in `into` (at most `size`, possibly fewer), 0 at end of input,
-// negative on an error. Interrupted calls are the implementation's to retry.
-class byte_reader {
-public:
-    virtual ssize_t read(unsigned char* into, std::size_t size) = 0;
-
-protected:
-    byte_reader() = default;
-    byte_reader(const byte_reader&) = default;
-    byte_reader& operator=(const byte_reader&) = default;
-    ~byte_reader() = default;
-};
-
-// Reads a file descriptor; retries EINTR and waits out EAGAIN on a
-// non-blocking descriptor. Does not own the descriptor.
-class fd_reader final : public byte_reader {
-public:
-    explicit fd_reader(int fd) : fd_(fd) {}
-    ssize_t read(unsigned char* into, std::size_t size) override;
-
-private:
-    int fd_;
-};
-
-// A forward-only buffered view of a byte_reader. A read error counts as the
-// end of input, and the end is final: nothing is read after it.
+// A forward-only buffered view of a byte_reader, over storage that the caller
+// owns (at least one tile word). A read error ends the input for good, and
+// is kept: `error()` tells it from a plain end.
 class byte_source {
 public:
-    explicit byte_source(byte_reader& reader) : reader_(reader) {}
+    byte_source(byte_reader& reader, std::span<unsigned char> storage)
+        : reader_(reader), buffer_(storage) {}
 
     // The next byte, or -1 at the end of input.
     int next_byte();
@@ -74,17 +52,19 @@ public:
     [[nodiscard]] std::uint64_t consumed() const { return consumed_; }
     // Bytes read but not yet handed out.
     [[nodiscard]] std::size_t pending_bytes() const { return end_ - begin_; }
+    // The error code of the read that ended the input, 0 if none failed.
+    [[nodiscard]] int error() const { return error_; }
 
 private:
     bool fill(std::size_t wanted);
 
     byte_reader& reader_;
+    std::span<unsigned char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;
+    int error_ = 0;
     bool ended_ = false;
-    // Left uninitialised: only the bytes read are ever looked at.
-    alignas(64) std::array<unsigned char, READ_BUFFER_SIZE> buffer_;
 };
 
 // Four bytes, least significant first, as a two's-complement value; empty if
@@ -128,11 +108,6 @@ inline std::size_t next_start(std::span<const unsigned char> words, std::size_t 
     const unsigned char* bytes = words.data();
     const std::size_t count = words.size() / TILE_WORD_SIZE;
     std::size_t i = from;
-    for (; i < count && i % BLOCK_WORDS != 0; ++i) {
-        if (is_start(load_tile_word(bytes + i * TILE_WORD_SIZE))) {
-            return i;
-        }
-    }
     if (i < count) {
         i += first_block_with_start(bytes + i * TILE_WORD_SIZE, count - i);
     }

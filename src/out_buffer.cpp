@@ -1,24 +1,18 @@
+// SPDX-License-Identifier: MIT
 #include "out_buffer.hpp"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "retry_io.hpp"
-
 namespace zarn {
-
-ssize_t fd_writer::write(const char* bytes, std::size_t size) {
-    return retry_io(fd_, POLLOUT, [&] { return ::write(fd_, bytes, size); });
-}
 
 void out_buffer::put(std::string_view text) {
     while (!text.empty()) {
-        if (used_ == SIZE) {
+        if (used_ == buffer_.size()) {
             flush();
         }
-        const std::size_t part = text.size() < SIZE - used_ ? text.size() : SIZE - used_;
+        const std::size_t room = buffer_.size() - used_;
+        const std::size_t part = text.size() < room ? text.size() : room;
         std::memcpy(buffer_.data() + used_, text.data(), part);
         used_ += part;
         text.remove_prefix(part);
@@ -28,15 +22,26 @@ void out_buffer::put(std::string_view text) {
 bool out_buffer::flush() {
     std::size_t done = 0;
     while (error_ == 0 && done < used_) {
-        const ssize_t put = writer_.write(buffer_.data() + done, used_ - done);
-        if (put > 0) {
-            done += static_cast<std::size_t>(put);
-        } else {
+        const io_result put = writer_.write(buffer_.data() + done, used_ - done);
+        if (put.error != 0) {
+            error_ = put.error;
+        } else if (put.count == 0) {
             // A write that takes nothing would be retried for ever: count it as full.
-            error_ = put < 0 && errno != 0 ? errno : ENOSPC;
+            error_ = ENOSPC;
+        } else {
+            done += put.count;
         }
     }
     used_ = 0;
+    return error_ == 0;
+}
+
+bool out_buffer::close() {
+    flush();
+    const int error = writer_.close();
+    if (error_ == 0) {
+        error_ = error;
+    }
     return error_ == 0;
 }
 

@@ -1,56 +1,35 @@
+// SPDX-License-Identifier: MIT
 // Buffered output written in large blocks, with every write checked.
 #pragma once
 
-#include <sys/types.h>
-
-#include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
+
+#include "byte_io.hpp"
 
 namespace zarn {
 
-// Where the bytes go. Same contract as write(2): the number of bytes taken
-// (possibly fewer than `size`), negative on an error with errno set.
-class byte_writer {
-public:
-    virtual ssize_t write(const char* bytes, std::size_t size) = 0;
-
-protected:
-    byte_writer() = default;
-    byte_writer(const byte_writer&) = default;
-    byte_writer& operator=(const byte_writer&) = default;
-    ~byte_writer() = default;
-};
-
-// Writes a file descriptor; retries EINTR and waits out EAGAIN on a
-// non-blocking descriptor. Does not own the descriptor.
-class fd_writer final : public byte_writer {
-public:
-    explicit fd_writer(int fd) : fd_(fd) {}
-    ssize_t write(const char* bytes, std::size_t size) override;
-
-private:
-    int fd_;
-};
-
-// A fixed buffer in front of a byte_writer. After the first failed write it
-// drops everything and remembers the error; `failed()` tells the caller to stop.
+// A buffer, over storage that the caller owns, in front of a byte_writer.
+// After the first failed write it drops everything and remembers the error;
+// `failed()` tells the caller to stop.
 class out_buffer {
 public:
-    static constexpr std::size_t SIZE = std::size_t{128} * 1024;
-    // The free space that `make_room()` promises.
-    static constexpr std::size_t MAX_ROOM = 128;
+    // The tool's output buffer.
+    static constexpr std::size_t DEFAULT_SIZE = std::size_t{128} * 1024;
+    // The free space that `make_room()` promises; the storage holds at least this.
+    static constexpr std::size_t MAX_ROOM = 80;
 
-    explicit out_buffer(byte_writer& writer) : writer_(writer) {}
+    out_buffer(byte_writer& writer, std::span<char> storage) : writer_(writer), buffer_(storage) {}
 
     // Where the next bytes go, and the end of the free space behind it. Hot
     // loops write through a pointer of their own and hand its end back to
     // `commit`; `make_room` flushes so that at least MAX_ROOM bytes are free.
     char* next() { return buffer_.data() + used_; }
-    [[nodiscard]] const char* end() const { return buffer_.data() + SIZE; }
+    [[nodiscard]] const char* end() const { return buffer_.data() + buffer_.size(); }
     void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
     char* make_room() {
-        if (SIZE - used_ < MAX_ROOM) {
+        if (buffer_.size() - used_ < MAX_ROOM) {
             flush();
         }
         return next();
@@ -61,16 +40,19 @@ public:
     // Writes out all that is buffered. False once any write has failed.
     bool flush();
 
+    // Writes out all that is buffered and closes the writer: an error that
+    // shows only on close fails the output too. False once anything failed.
+    bool close();
+
     [[nodiscard]] bool failed() const { return error_ != 0; }
-    // errno of the first failed write, 0 if none failed.
+    // The error code of the first failed write or close, 0 if none failed.
     [[nodiscard]] int error() const { return error_; }
 
 private:
     byte_writer& writer_;
+    std::span<char> buffer_;
     std::size_t used_ = 0;
     int error_ = 0;
-    // Left uninitialised: only the bytes put are ever written out.
-    std::array<char, SIZE> buffer_;
 };
 
 }  // namespace zarn

@@ -1,25 +1,24 @@
+// SPDX-License-Identifier: MIT
 #include "start_report.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "platform.hpp"
+
 namespace zarn {
 
 namespace {
 
-constexpr std::string_view OPEN_ERROR = "Error opening file ";
-constexpr std::string_view NOT_A_MAP = "Not a Zarn map\n";
-constexpr std::string_view TRUNCATED = "Truncated Zarn map\n";
+using platform::LINE_END;
+
+constexpr std::string_view NOT_A_MAP = "Not a Zarn map";
+constexpr std::string_view TRUNCATED = "Truncated Zarn map";
 constexpr std::string_view LINE_START = "Start at ";
 constexpr std::string_view LATITUDE_LABEL = " Latitude ";
 // A one-row map's latitude is 0 / 0; the C library may print it as "-nan".
@@ -36,7 +35,8 @@ public:
     static constexpr std::size_t TAIL_CAPACITY = 48;
     static constexpr std::size_t MAX_LINE = HEAD_CAPACITY + TAIL_CAPACITY;
     static_assert(LINE_START.size() + INT32_TEXT_MAX <= HEAD_CAPACITY);
-    static_assert(1 + INT32_TEXT_MAX + LATITUDE_LABEL.size() + LATITUDE_MAX + 1 <= TAIL_CAPACITY);
+    static_assert(1 + INT32_TEXT_MAX + LATITUDE_LABEL.size() + LATITUDE_MAX + LINE_END.size() <=
+                  TAIL_CAPACITY);
     static_assert(MAX_LINE <= out_buffer::MAX_ROOM);
 
     explicit start_line_maker(std::int32_t height) : height_(height) {
@@ -102,7 +102,7 @@ private:
         std::memcpy(out, LATITUDE_LABEL.data(), LATITUDE_LABEL.size());
         out += LATITUDE_LABEL.size();
         out = format_latitude(out, height_, y);
-        *out++ = '\n';
+        out = std::copy(LINE_END.begin(), LINE_END.end(), out);
         tail_size_ = static_cast<std::size_t>(out - tail_.data());
         row_ = row;
     }
@@ -116,73 +116,6 @@ private:
     std::array<char, HEAD_CAPACITY> head_{};
     std::array<char, TAIL_CAPACITY> tail_{};
 };
-
-// Opens the map named on the command line. A directory opens but cannot be
-// read as a map, so it counts as a file that cannot be opened.
-int open_map_file(const char* path) {
-    int fd = -1;
-    do {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Grows a pipe on `fd` towards the system's limit (1 MiB at most): far fewer
-// wake-ups per byte. A refusal changes nothing.
-void widen_pipe(int fd) {
-#ifdef F_SETPIPE_SZ
-    constexpr int WANTED = 1 << 20;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
-        return;
-    }
-    int limit = WANTED;
-    const int limit_fd = ::open("/proc/sys/fs/pipe-max-size", O_RDONLY | O_CLOEXEC);
-    if (limit_fd >= 0) {
-        std::array<char, 32> text{};
-        const ssize_t got = ::read(limit_fd, text.data(), text.size());
-        ::close(limit_fd);
-        int value = 0;
-        if (got > 0 && std::from_chars(text.data(), text.data() + got, value).ec == std::errc{} &&
-            value > 0 && value < limit) {
-            limit = value;
-        }
-    }
-    if (::fcntl(fd, F_GETPIPE_SZ) < limit) {
-        ::fcntl(fd, F_SETPIPE_SZ, limit);
-    }
-#else
-    (void)fd;
-#endif
-}
-
-// Flushes standard output; a failed write anywhere in the run ends it with
-// status 1 and one line on standard error.
-int finish(out_buffer& out, int status) {
-    if (out.flush()) {
-        return status;
-    }
-    std::array<char, 256> message{};
-    std::size_t size = 0;
-    for (const std::string_view part :
-         {std::string_view("zarn-starts: cannot write standard output: "),
-          std::string_view(std::strerror(out.error()))}) {
-        const std::size_t take = std::min(part.size(), message.size() - 1 - size);
-        std::memcpy(message.data() + size, part.data(), take);
-        size += take;
-    }
-    message[size++] = '\n';
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), size);
-    return EXIT_FAILURE;
-}
 
 }  // namespace
 
@@ -203,8 +136,12 @@ char* format_latitude(char* out, std::int32_t height, std::int32_t y) {
 
 report_outcome report_starts(byte_source& in, out_buffer& out) {
     const std::optional<map_header> header = read_map_header(in);
+    if (in.error() != 0) {
+        return report_outcome::read_failed;
+    }
     if (!header) {
         out.put(NOT_A_MAP);
+        out.put(LINE_END);
         return report_outcome::not_a_map;
     }
     if (header->width <= 0 || header->height <= 0) {
@@ -219,7 +156,11 @@ report_outcome report_starts(byte_source& in, out_buffer& out) {
     while (remaining > 0) {
         const std::span<const unsigned char> words = in.next_words(remaining);
         if (words.empty()) {
+            if (in.error() != 0) {
+                return report_outcome::read_failed;
+            }
             out.put(TRUNCATED);
+            out.put(LINE_END);
             return report_outcome::truncated;
         }
         // Walk from start tile to start tile, and along each run of start
@@ -242,7 +183,8 @@ report_outcome report_starts(byte_source& in, out_buffer& out) {
             }
             lines.move_to(hit_column, hit_row);
             const std::uint64_t row_left = width - hit_column;
-            const std::size_t run_end = row_left < count - index ? index + row_left : count;
+            const std::size_t run_end =
+                row_left < count - index ? index + static_cast<std::size_t>(row_left) : count;
             for (;;) {
                 if (cursor > room_end) {
                     out.commit(cursor);
@@ -272,31 +214,6 @@ report_outcome report_starts(byte_source& in, out_buffer& out) {
         }
     }
     return report_outcome::complete;
-}
-
-int start_report_main(int argc, char** argv) {
-    // The buffers live in static storage: a run allocates nothing, so there
-    // is nothing that can fail for want of memory. This runs once per process.
-    static fd_writer standard_output(STDOUT_FILENO);
-    static out_buffer out(standard_output);
-    int fd = STDIN_FILENO;
-    if (argc == 2) {
-        fd = open_map_file(argv[1]);
-        if (fd < 0) {
-            out.put(OPEN_ERROR);
-            out.put(argv[1]);
-            out.put("\n");
-            return finish(out, EXIT_FAILURE);
-        }
-    }
-    // The map is read once, front to back: say so, for a larger read-ahead.
-    // A pipe refuses, which changes nothing.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    widen_pipe(fd);
-    widen_pipe(STDOUT_FILENO);
-    static fd_reader input(fd);
-    static byte_source in(input);
-    return finish(out, exit_status(report_starts(in, out)));
 }
 
 }  // namespace zarn

@@ -1,5 +1,6 @@
-// The start-position report: chooses the input, walks the grid once and
-// writes one line per start tile with the latitude of its row.
+// SPDX-License-Identifier: MIT
+// The start-position report: walks the grid once and writes one line per
+// start tile with the latitude of its row.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@ enum class report_outcome {
     not_a_map,      // the signature is wrong
     truncated,      // the input ended inside the grid
     output_failed,  // standard output could not be written; the walk stopped
+    read_failed,    // reading the input failed; the walk stopped
 };
 
 // Exit status of a run that ended with `outcome` and whose output was all written.
@@ -29,11 +31,8 @@ inline constexpr std::size_t LATITUDE_MAX = 16;
 char* format_latitude(char* out, std::int32_t height, std::int32_t y);
 
 // Reads the map from `in` and writes its start lines, and the message of a
-// refused or truncated map, to `out`. Does not flush `out`.
+// refused or truncated map, to `out`. A read error stops the walk without a
+// message: `in.error()` holds it for the caller. Does not flush `out`.
 report_outcome report_starts(byte_source& in, out_buffer& out);
-
-// The whole run of the tool over its argument vector, standard input and
-// standard output; returns the exit status.
-int start_report_main(int argc, char** argv);
 
 }  // namespace zarn

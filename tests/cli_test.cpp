@@ -1,5 +1,6 @@
-// End-to-end: the built zarn-starts, by path, by standard input, through a
-// pipe and with two arguments, compared on its whole output and status.
+// SPDX-License-Identifier: MIT
+// End-to-end: the zarn-starts under test, by path, by standard input, through
+// a pipe and with two arguments, compared on its whole output and status.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,16 @@
 
 namespace zarn::testing {
 namespace {
+
+using testing::le32;
+
+// Latitudes of a map of height 100, written out by hand: h = 50.
+std::string latitude_of_100_rows(std::int32_t row) {
+    const std::int32_t distance = row < 50 ? 50 - row : row - 50;
+    const std::int32_t hundredths = distance * 180;  // |d| / 50 * 90 = |d| * 1.8
+    return std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
+           std::to_string(hundredths % 10) + "0000";
+}
 
 struct map_case {
     const char* name;
@@ -22,7 +33,28 @@ std::vector<map_case> map_cases() {
     const std::string ten_rows =
         map_bytes(8, 10, {{2, 0}, {7, 1}, {7, 3}, {0, 4}, {5, 5}, {6, 9}}, 0xFFDFFFFFU);
     const std::string three_by_two = map_bytes(3, 2, {{0, 0}, {2, 0}, {1, 1}});
+    // Tile words made of the bytes that text mode would eat or change:
+    // 0x1A (end of file), CR LF, a lone CR and a lone LF.
+    const std::string text_mode_bytes = testing::header_bytes(3, 2) + le32(0x0A0D1A1AU) +
+                                        le32(0x0A2D0D1AU) + le32(0x1A0A0D0AU) +
+                                        le32(0x0D3A1A0DU) + le32(0x1A3A0D0AU) + le32(0x0A0A0A0AU);
+    // Full rows of start tiles: output many times the tool's output buffer,
+    // all of it from one read.
+    std::vector<cell> every_tile;
+    std::string every_line;
+    for (std::int32_t row = 0; row < 100; ++row) {
+        for (std::int32_t column = 0; column < 600; ++column) {
+            every_tile.push_back({column, row});
+            every_line += start_line(static_cast<std::uint64_t>(column),
+                                     static_cast<std::uint64_t>(row), latitude_of_100_rows(row));
+        }
+    }
     return {
+        {"bytes that text mode changes", text_mode_bytes,
+         start_line(1, 0, "90.000000") + start_line(0, 1, "0.000000") +
+             start_line(1, 1, "0.000000"),
+         0},
+        {"many output buffers of lines", map_bytes(600, 100, every_tile), every_line, 0},
         {"height 10", ten_rows,
          start_line(2, 0, "90.000000") + start_line(7, 1, "72.000000") +
              start_line(7, 3, "36.000000") + start_line(0, 4, "18.000000") +
@@ -76,7 +108,7 @@ const std::vector<std::pair<const char*, const char*>> INPUT_WAYS = {
     {"by path", "\"$ZS\" map"},
     {"by standard input", "\"$ZS\" < map"},
     {"through a pipe", "cat map | \"$ZS\""},
-    {"two arguments", "\"$ZS\" map map < map"},
+    {"two arguments, the first missing", "\"$ZS\" missing.map map < map"},
     {"three arguments", "\"$ZS\" a b c < map"},
 };
 
@@ -116,19 +148,16 @@ TEST(Cli, ADirectoryIsAFileThatCannotBeOpened) {
     const scratch_folder folder;
     EXPECT_EQ(run_script(folder, "mkdir maps && \"$ZS\" maps/"),
               (tool_run{"Error opening file maps/\n", "", 1}));
+    EXPECT_EQ(run_script(folder, "\"$ZS\" ."), (tool_run{"Error opening file .\n", "", 1}));
 }
 
-TEST(Cli, FullStandardOutputFailsWithOneLineOnStandardError) {
+TEST(Cli, APathOutsideAsciiOpensAndIsPrintedBackAsUtf8) {
     const scratch_folder folder;
-    folder.write("map", map_bytes(2, 2, {{1, 1}}));
-    folder.write("empty", map_bytes(2, 2));
-    EXPECT_EQ(
-        run_script(folder, "\"$ZS\" map > /dev/full"),
-        (tool_run{"", "zarn-starts: cannot write standard output: No space left on device\n", 1}));
-    EXPECT_EQ(
-        run_script(folder, "\"$ZS\" missing > /dev/full"),
-        (tool_run{"", "zarn-starts: cannot write standard output: No space left on device\n", 1}));
-    EXPECT_EQ(run_script(folder, "\"$ZS\" empty > /dev/full"), (tool_run{"", "", 0}));
+    folder.write("carte_\xC3\xA9t\xC3\xA9_\xE5\x9C\xB0\xE5\x9B\xBE.map", map_bytes(1, 2, {{0, 1}}));
+    EXPECT_EQ(run_script(folder, "\"$ZS\" carte_\xC3\xA9t\xC3\xA9_\xE5\x9C\xB0\xE5\x9B\xBE.map"),
+              (tool_run{start_line(0, 1, "0.000000"), "", 0}));
+    EXPECT_EQ(run_script(folder, "\"$ZS\" \xC3\xA9t\xC3\xA9.map"),
+              (tool_run{"Error opening file \xC3\xA9t\xC3\xA9.map\n", "", 1}));
 }
 
 }  // namespace

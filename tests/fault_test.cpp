@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // End-to-end faults: cut maps, unreadable files, closed and failing
 // streams, readers that go away, and headers that promise far more than
 // the input holds.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ namespace zarn::testing {
 namespace {
 
 const std::string WRITE_ERROR = "zarn-starts: cannot write standard output: ";
+const std::string READ_ERROR = "zarn-starts: cannot read ";
 
 TEST(Faults, AMapCutAtEveryOffset) {
     const std::vector<cell> starts = {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}};
@@ -44,6 +47,9 @@ TEST(Faults, AMapCutAtEveryOffset) {
 }
 
 TEST(Faults, AFileThatCannotBeReadForPermission) {
+    if (TOOL_IS_WINDOWS) {
+        GTEST_SKIP() << "file modes do not reach a Windows program";
+    }
     const scratch_folder folder;
     folder.write("locked.map", map_bytes(1, 1, {{0, 0}}));
     std::string script = "chmod 000 locked.map && chmod 755 . && ";
@@ -58,10 +64,69 @@ TEST(Faults, AFileThatCannotBeReadForPermission) {
     EXPECT_EQ(run_script(folder, script), (tool_run{"Error opening file locked.map\n", "", 1}));
 }
 
-TEST(Faults, ClosedOrEmptyStandardInputIsNotAMap) {
+TEST(Faults, AReadErrorIsReportedAsOne) {
     const scratch_folder folder;
-    EXPECT_EQ(run_script(folder, "\"$ZS\" <&-"), (tool_run{NOT_A_MAP, "", 1}));
-    EXPECT_EQ(run_script(folder, "\"$ZS\" < /dev/null"), (tool_run{NOT_A_MAP, "", 1}));
+    folder.write("map", map_bytes(1, 1, {{0, 0}}));
+    std::vector<std::pair<std::string, tool_run>> cases = {
+        {"\"$ZS\" < /dev/null", {NOT_A_MAP, "", 1}},
+        {"\"$ZS\" <&-", {"", READ_ERROR + "standard input: Bad file descriptor\n", 1}},
+    };
+    if (!TOOL_IS_WINDOWS) {
+        // A directory on standard input opens but fails to read; the memory
+        // of a process opens and fails at offset 0, which is never mapped.
+        cases.push_back({"\"$ZS\" < /", {"", READ_ERROR + "standard input: Is a directory\n", 1}});
+        cases.push_back({"\"$ZS\" /proc/self/mem",
+                         {"", READ_ERROR + "/proc/self/mem: Input/output error\n", 1}});
+    }
+    for (const auto& [script, expected] : cases) {
+        EXPECT_EQ(run_script(folder, script), expected) << script;
+    }
+}
+
+TEST(Faults, InputFileIsOutputFile) {
+    const scratch_folder folder;
+    const std::string map = map_bytes(2, 3, {{1, 0}, {0, 2}});
+    folder.write("map", map);
+    folder.write("map.orig", map);
+    // The file is left as it was, whatever the tool did.
+    const std::string unchanged = "; status=$?; cmp -s map map.orig && echo unchanged; exit $status";
+    const std::vector<std::pair<std::string, tool_run>> cases = {
+        {"\"$ZS\" map >> map", {"unchanged\n", "zarn-starts: map: input file is output file\n", 1}},
+        {"\"$ZS\" < map >> map",
+         {"unchanged\n", "zarn-starts: standard input: input file is output file\n", 1}},
+        {"ln map link && \"$ZS\" link 1<> map",
+         {"unchanged\n", "zarn-starts: link: input file is output file\n", 1}},
+        {"\"$ZS\" map > copy && cmp -s map map.orig && cat copy",
+         {start_line(1, 0, "90.000000") + start_line(0, 2, "90.000000") + "unchanged\n", "", 0}},
+    };
+    for (const auto& [script, expected] : cases) {
+        folder.write("map", map);
+        std::filesystem::remove(folder.path() / "link");
+        EXPECT_EQ(run_script(folder, script + unchanged, "", output_of::script), expected) << script;
+    }
+}
+
+TEST(Faults, ASeekableInputIsLeftRightAfterTheLastByteUsed) {
+    const scratch_folder folder;
+    const std::string map = map_bytes(2, 2, {{1, 1}});
+    folder.write("two.map", map + map_bytes(1, 2, {{0, 0}}));
+    folder.write("trailer.map", map + "REST");
+    folder.write("refused", "ZarnXapREST");
+    folder.write("header-only", testing::header_bytes(0, 0) + "REST");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // Two maps one after the other: two runs list both.
+        {"{ \"$ZS\"; \"$ZS\"; } < two.map",
+         start_line(1, 1, "0.000000") + start_line(0, 0, "90.000000")},
+        {"{ \"$ZS\"; cat; } < trailer.map", start_line(1, 1, "0.000000") + "REST"},
+        // Refused at byte 4: the stream stands at byte 5.
+        {"{ \"$ZS\"; cat; } < refused", NOT_A_MAP + "apREST"},
+        {"{ \"$ZS\"; cat; } < header-only", "REST"},
+    };
+    for (const auto& [script, expected] : cases) {
+        const tool_run run = run_script(folder, script);
+        EXPECT_EQ(run.out, expected) << script;
+        EXPECT_EQ(run.err, "") << script;
+    }
 }
 
 TEST(Faults, APipeThatTricklesGivesWhatTheFileGives) {
@@ -88,6 +153,7 @@ TEST(Faults, StandardOutputFullOrClosed) {
     folder.write("none", map_bytes(2, 2));
     const std::vector<std::pair<std::string, tool_run>> cases = {
         {"\"$ZS\" starts > /dev/full", {"", WRITE_ERROR + "No space left on device\n", 1}},
+        {"\"$ZS\" missing > /dev/full", {"", WRITE_ERROR + "No space left on device\n", 1}},
         {"\"$ZS\" starts >&-", {"", WRITE_ERROR + "Bad file descriptor\n", 1}},
         {"\"$ZS\" none > /dev/full", {"", "", 0}},
         {"\"$ZS\" none >&-", {"", "", 0}},
@@ -110,9 +176,24 @@ TEST(Faults, AReaderThatGoesAway) {
     // The tool's own status, through PIPESTATUS; the timeout bounds a hang.
     const std::string pipeline =
         "timeout 60 \"$ZS\" map | head -c 10 > /dev/null; echo ${PIPESTATUS[0]}";
-    EXPECT_EQ(run_script(folder, pipeline), (tool_run{"141\n", "", 0}));  // killed by SIGPIPE
-    EXPECT_EQ(run_script(folder, "trap '' PIPE; " + pipeline),
+    // Windows has no SIGPIPE: a reader that goes away is a write error there.
+    const tool_run killed = TOOL_IS_WINDOWS ? tool_run{"1\n", WRITE_ERROR + "Broken pipe\n", 0}
+                                            : tool_run{"141\n", "", 0};
+    EXPECT_EQ(run_script(folder, pipeline, "", output_of::script), killed);
+    EXPECT_EQ(run_script(folder, "trap '' PIPE; " + pipeline, "", output_of::script),
               (tool_run{"1\n", WRITE_ERROR + "Broken pipe\n", 0}));
+}
+
+TEST(Faults, AnEndlessStreamOfStartsIntoAFullDeviceEndsAtOnce) {
+    // Bytes 0x20 set bit 21 of every word: start tiles without end, unless
+    // the tool stops at its first failed write.
+    const scratch_folder folder;
+    folder.write("header", header_bytes(2147483647, 2147483647));
+    EXPECT_EQ(run_script(folder,
+                         "{ cat header; tr '\\0' ' ' < /dev/zero; } | timeout 30 \"$ZS\" > /dev/full;"
+                         " echo ${PIPESTATUS[1]}",
+                         "", output_of::script),
+              (tool_run{"1\n", WRITE_ERROR + "No space left on device\n", 0}));
 }
 
 TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
@@ -139,7 +220,9 @@ TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
     const tool_run by_path = run_script(folder, "timeout 60 \"$ZS\" rows");
     EXPECT_EQ(by_path, (tool_run{expected + TRUNCATED, "", 1}));
     // Nothing is sized from the header: a few MiB, as for any map.
-    EXPECT_LT(by_path.peak_kib, 16 * 1024);
+    if (!TOOL_IS_EMULATED) {
+        EXPECT_LT(by_path.peak_kib, 16 * 1024);
+    }
     EXPECT_EQ(run_script(folder, "cat rows | timeout 60 \"$ZS\""),
               (tool_run{expected + TRUNCATED, "", 1}));
 }

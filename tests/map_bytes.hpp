@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers: the bytes of small maps, the lines the tool prints, and a
 // reader and a writer over strings that work in pieces, as pipes do.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include "map_format.hpp"
 #include "out_buffer.hpp"
+#include "platform.hpp"
 
 namespace zarn::testing {
 
@@ -54,14 +56,15 @@ inline std::string map_bytes(std::int32_t width, std::int32_t height,
     return bytes;
 }
 
-// The tool's lines, as the tests expect them.
-inline const std::string NOT_A_MAP = "Not a Zarn map\n";
-inline const std::string TRUNCATED = "Truncated Zarn map\n";
+// The tool's lines, as the tests expect them, with this system's line end.
+inline const std::string EOL(platform::LINE_END);
+inline const std::string NOT_A_MAP = "Not a Zarn map" + EOL;
+inline const std::string TRUNCATED = "Truncated Zarn map" + EOL;
 
 inline std::string start_line(std::uint64_t column, std::uint64_t row,
                               const std::string& latitude) {
     return "Start at " + std::to_string(column) + " " + std::to_string(row) + " Latitude " +
-           latitude + "\n";
+           latitude + EOL;
 }
 
 // A byte_reader over a string that hands it out in pieces of the given sizes,
@@ -71,16 +74,25 @@ public:
     explicit chunked_reader(std::string bytes, std::vector<std::size_t> chunks = {})
         : bytes_(std::move(bytes)), chunks_(std::move(chunks)) {}
 
-    ssize_t read(unsigned char* into, std::size_t size) override {
+    io_result read(unsigned char* into, std::size_t size) override {
         ++calls_;
+        if (at_ >= fail_at_) {
+            return {0, error_};
+        }
         std::size_t take = bytes_.size() - at_;
         if (!chunks_.empty()) {
             take = std::min(take, chunks_[next_chunk_++ % chunks_.size()]);
         }
-        take = std::min(take, size);
+        take = std::min({take, size, fail_at_ - at_});
         std::copy_n(bytes_.data() + at_, take, into);
         at_ += take;
-        return static_cast<ssize_t>(take);
+        return {take, 0};
+    }
+
+    // From `at` bytes on, every read fails with `error`.
+    void fail_at(std::size_t at, int error) {
+        fail_at_ = at;
+        error_ = error;
     }
 
     [[nodiscard]] int calls() const { return calls_; }
@@ -90,6 +102,8 @@ private:
     std::vector<std::size_t> chunks_;
     std::size_t at_ = 0;
     std::size_t next_chunk_ = 0;
+    std::size_t fail_at_ = SIZE_MAX;
+    int error_ = 0;
     int calls_ = 0;
 };
 
@@ -100,20 +114,45 @@ public:
     explicit string_writer(std::size_t most_per_write = SIZE_MAX, std::size_t fail_after = SIZE_MAX)
         : most_(most_per_write), fail_after_(fail_after) {}
 
-    ssize_t write(const char* bytes, std::size_t size) override {
+    io_result write(const char* bytes, std::size_t size) override {
         if (text.size() >= fail_after_) {
-            errno = ENOSPC;
-            return -1;
+            return {0, ENOSPC};
         }
         const std::size_t take = std::min({size, most_, fail_after_ - text.size()});
         text.append(bytes, take);
-        return static_cast<ssize_t>(take);
+        return {take, 0};
     }
     std::string text;
 
 private:
     std::size_t most_;
     std::size_t fail_after_;
+};
+
+// A byte_source with storage of its own, of any size (the tool's by default).
+class test_source {
+public:
+    explicit test_source(byte_reader& reader, std::size_t size = READ_BUFFER_SIZE)
+        : storage_(size), in_(reader, storage_) {}
+    byte_source& operator*() { return in_; }
+    byte_source* operator->() { return &in_; }
+
+private:
+    std::vector<unsigned char> storage_;
+    byte_source in_;
+};
+
+// An out_buffer with storage of its own, of any size from MAX_ROOM up.
+class test_output {
+public:
+    explicit test_output(byte_writer& writer, std::size_t size = out_buffer::DEFAULT_SIZE)
+        : storage_(size), out_(writer, storage_) {}
+    out_buffer& operator*() { return out_; }
+    out_buffer* operator->() { return &out_; }
+
+private:
+    std::vector<char> storage_;
+    out_buffer out_;
 };
 
 }  // namespace zarn::testing

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "map_format.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,13 +17,14 @@ namespace {
 using testing::chunked_reader;
 using testing::header_bytes;
 using testing::le32;
+using testing::test_source;
 
-// The source is large (its buffer is inline), so tests keep it on the heap.
 struct source {
-    explicit source(std::string bytes, std::vector<std::size_t> chunks = {})
-        : reader(std::move(bytes), std::move(chunks)), in(std::make_unique<byte_source>(reader)) {}
+    explicit source(std::string bytes, std::vector<std::size_t> chunks = {},
+                    std::size_t buffer_size = READ_BUFFER_SIZE)
+        : reader(std::move(bytes), std::move(chunks)), in(reader, buffer_size) {}
     chunked_reader reader;
-    std::unique_ptr<byte_source> in;
+    test_source in;
 };
 
 std::string with_byte(std::string bytes, std::size_t at, char value) {
@@ -151,15 +154,37 @@ std::pair<std::vector<std::uint32_t>, std::size_t> drain_words(byte_source& in) 
     }
 }
 
-TEST(NextWords, CarriesAWordSplitAcrossReadsAndBufferEdges) {
-    // More than two buffers of distinct words after a header.
-    const std::size_t count = 2 * READ_BUFFER_SIZE / TILE_WORD_SIZE + 7;
+// Distinct words after a header of one column.
+std::pair<std::string, std::vector<std::uint32_t>> numbered_words(std::size_t count) {
     std::vector<std::uint32_t> expected;
     std::string bytes = header_bytes(1, static_cast<std::int32_t>(count));
     for (std::size_t i = 0; i < count; ++i) {
         expected.push_back(static_cast<std::uint32_t>(i * 2654435761U));
         bytes += le32(expected.back());
     }
+    return {bytes, expected};
+}
+
+TEST(NextWords, CarriesAWordSplitAcrossTheEdgesOfSmallBuffers) {
+    // Buffers of a few bytes: every word and the header straddle their edges.
+    const auto [bytes, expected] = numbered_words(97);
+    for (const std::size_t buffer_size : {4U, 5U, 6U, 7U, 9U, 24U, 25U, 31U}) {
+        for (const std::vector<std::size_t>& chunks :
+             std::vector<std::vector<std::size_t>>{{}, {1}, {3, 5}, {buffer_size - 1}}) {
+            source s(bytes, chunks, buffer_size);
+            ASSERT_TRUE(read_map_header(*s.in).has_value());
+            const auto [words, left] = drain_words(*s.in);
+            EXPECT_EQ(words, expected) << "buffer " << buffer_size;
+            EXPECT_EQ(left, 0U);
+            EXPECT_EQ(s.in->consumed(), bytes.size());
+        }
+    }
+}
+
+TEST(NextWords, CarriesAWordSplitAcrossReadsAndBufferEdges) {
+    // More than two buffers of distinct words after a header.
+    const std::size_t count = 2 * READ_BUFFER_SIZE / TILE_WORD_SIZE + 7;
+    const auto [bytes, expected] = numbered_words(count);
     const std::vector<std::vector<std::size_t>> chunkings = {
         {},  // as much as the buffer takes
         {READ_BUFFER_SIZE - 1},
@@ -196,22 +221,20 @@ TEST(NextWords, NeverHandsOutMoreThanAsked) {
     EXPECT_EQ(read_tile_word(*s.in), 4U);
 }
 
-class failing_reader final : public byte_reader {
-public:
-    ssize_t read(unsigned char* /*into*/, std::size_t /*size*/) override {
-        ++calls;
-        return -1;
-    }
-    int calls = 0;
-};
+TEST(ByteSource, AReadErrorIsAFinalEndOfInputAndIsKept) {
+    source s(header_bytes(1, 1) + le32(START_FLAG));
+    s.reader.fail_at(0, EIO);
+    EXPECT_EQ(s.in->next_byte(), -1);
+    EXPECT_FALSE(read_map_header(*s.in).has_value());
+    EXPECT_TRUE(s.in->next_words(10).empty());
+    EXPECT_EQ(s.in->error(), EIO);
+    EXPECT_EQ(s.reader.calls(), 1);
+}
 
-TEST(ByteSource, AReadErrorIsAFinalEndOfInput) {
-    failing_reader reader;
-    const auto in = std::make_unique<byte_source>(reader);
-    EXPECT_EQ(in->next_byte(), -1);
-    EXPECT_FALSE(read_map_header(*in).has_value());
-    EXPECT_TRUE(in->next_words(10).empty());
-    EXPECT_EQ(reader.calls, 1);
+TEST(ByteSource, APlainEndIsNoError) {
+    source s(header_bytes(1, 1).substr(0, 5));
+    EXPECT_FALSE(read_map_header(*s.in).has_value());
+    EXPECT_EQ(s.in->error(), 0);
 }
 
 TEST(NextStart, FindsEveryHitInOrderAcrossBlocks) {

@@ -1,5 +1,6 @@
-// The descriptor reader and writer retry interrupted calls and wait out a
-// non-blocking descriptor instead of taking EAGAIN for an error.
+// SPDX-License-Identifier: MIT
+// The POSIX platform's reads and writes retry interrupted calls and wait out
+// a non-blocking descriptor instead of taking EAGAIN for an error.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,30 +13,29 @@
 #include <thread>
 #include <vector>
 
-#include "map_format.hpp"
-#include "out_buffer.hpp"
-#include "retry_io.hpp"
+#include "platform.hpp"
+#include "platform_posix_retry.hpp"
 
-namespace zarn {
+namespace zarn::platform {
 namespace {
 
 TEST(RetryIo, RetriesInterruptedCallsAndStopsAtOtherErrors) {
     struct io_case {
         std::vector<int> errors;  // errno of each failing call before the last
         ssize_t last;             // what the last call returns (errno EIO if negative)
-        ssize_t result;
+        io_result result;
         int calls;
     };
     const std::vector<io_case> cases = {
-        {{}, 5, 5, 1},
-        {{EINTR, EINTR, EINTR}, 7, 7, 4},
-        {{EINTR}, 0, 0, 2},
-        {{}, -1, -1, 1},
-        {{EINTR, EINTR}, -1, -1, 3},
+        {{}, 5, {5, 0}, 1},
+        {{EINTR, EINTR, EINTR}, 7, {7, 0}, 4},
+        {{EINTR}, 0, {0, 0}, 2},
+        {{}, -1, {0, EIO}, 1},
+        {{EINTR, EINTR}, -1, {0, EIO}, 3},
     };
     for (const io_case& c : cases) {
         int calls = 0;
-        const ssize_t result = retry_io(-1, POLLIN, [&]() -> ssize_t {
+        const io_result result = retry_io(-1, POLLIN, [&]() -> ssize_t {
             const auto at = static_cast<std::size_t>(calls++);
             if (at < c.errors.size()) {
                 errno = c.errors[at];
@@ -46,7 +46,8 @@ TEST(RetryIo, RetriesInterruptedCallsAndStopsAtOtherErrors) {
             }
             return c.last;
         });
-        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(result.count, c.result.count);
+        EXPECT_EQ(result.error, c.result.error);
         EXPECT_EQ(calls, c.calls);
     }
 }
@@ -75,9 +76,8 @@ TEST(FdReader, WaitsForDataOnANonBlockingPipe) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(::write(ends.fds[1], "abc", 3), 3);
     });
-    fd_reader reader(ends.fds[0]);
     std::array<unsigned char, 16> into{};
-    EXPECT_EQ(reader.read(into.data(), into.size()), 3);
+    EXPECT_EQ(read(ends.fds[0], into.data(), into.size()).count, 3U);
     writer.join();
     EXPECT_EQ(std::string(into.begin(), into.begin() + 3), "abc");
 }
@@ -96,10 +96,9 @@ TEST(FdWriter, WaitsForRoomOnAFullNonBlockingPipe) {
         std::string sink(filled, '\0');
         EXPECT_GT(::read(ends.fds[0], sink.data(), sink.size()), 0);
     });
-    fd_writer writer(ends.fds[1]);
-    EXPECT_GT(writer.write(chunk.data(), chunk.size()), 0);
+    EXPECT_GT(write(ends.fds[1], chunk.data(), chunk.size()).count, 0U);
     drainer.join();
 }
 
 }  // namespace
-}  // namespace zarn
+}  // namespace zarn::platform

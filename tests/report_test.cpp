@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,8 @@ using testing::chunked_reader;
 using testing::map_bytes;
 using testing::start_line;
 using testing::string_writer;
+using testing::test_output;
+using testing::test_source;
 
 std::string latitude_text(std::int32_t height, std::int32_t y) {
     std::array<char, LATITUDE_MAX> text{};
@@ -31,6 +33,8 @@ std::string printf_latitude(std::int32_t height, std::int32_t y) {
     const int size = std::snprintf(text.data(), text.size(), "%f", latitude);
     return {text.data(), static_cast<std::size_t>(size)};
 }
+
+constexpr std::uint64_t LATITUDE_HASH_X86_64 = 14334350289492864573ULL;
 
 TEST(FormatLatitude, MatchesPrintfOnEveryRow) {
     for (const std::int32_t height : {2, 3, 7, 10, 11, 50, 999, 1000, 65535, 65536}) {
@@ -51,6 +55,33 @@ TEST(FormatLatitude, MatchesPrintfOnTheRowsOfTheLargestMaps) {
             }
         }
     }
+}
+
+// FNV-1a over the latitude texts of every row of many heights and of the rows
+// of the largest maps near their ends and middles. The value is the one that
+// x86-64 with SSE2 arithmetic gives (where the test above holds it to printf):
+// every target must print the same bytes.
+TEST(FormatLatitude, EveryTargetPrintsTheSameTextAsX86_64) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    auto add = [&](const std::string& text) {
+        for (const char c : text) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        }
+    };
+    for (const std::int32_t height : {2, 3, 7, 10, 11, 50, 999, 1000, 65535, 65536}) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            add(latitude_text(height, y));
+        }
+    }
+    for (const std::int32_t height : {2147483647, 2147483646, 1073741825}) {
+        const std::int32_t middle = height / 2;
+        for (const std::int32_t from : {0, middle - 5000, height - 5000}) {
+            for (std::int32_t y = from; y < from + 5000; ++y) {
+                add(latitude_text(height, y));
+            }
+        }
+    }
+    EXPECT_EQ(hash, LATITUDE_HASH_X86_64);
 }
 
 TEST(FormatLatitude, KnownRows) {
@@ -75,11 +106,21 @@ struct report_run {
     report_outcome outcome;
 };
 
-report_run run_report(const std::string& map, const std::vector<std::size_t>& chunks = {}) {
+// Buffer sizes, input then output: the tool's own, and small ones whose edges
+// every word, every header and many lines straddle.
+const std::vector<std::pair<std::size_t, std::size_t>> BUFFER_SIZES = {
+    {READ_BUFFER_SIZE, out_buffer::DEFAULT_SIZE},
+    {7, out_buffer::MAX_ROOM},
+    {64, out_buffer::MAX_ROOM + 1},
+    {4093, 3 * out_buffer::MAX_ROOM / 2 + 7},
+};
+
+report_run run_report(const std::string& map, const std::vector<std::size_t>& chunks = {},
+                      std::pair<std::size_t, std::size_t> sizes = BUFFER_SIZES[0]) {
     chunked_reader reader(map, chunks);
-    const auto in = std::make_unique<byte_source>(reader);
+    test_source in(reader, sizes.first);
     string_writer writer;
-    const auto out = std::make_unique<out_buffer>(writer);
+    test_output out(writer, sizes.second);
     const report_outcome outcome = report_starts(*in, *out);
     EXPECT_TRUE(out->flush());
     return {writer.text, outcome};
@@ -127,15 +168,15 @@ TEST(ReportStarts, NarrowAndWideRowsPlaceEachStartRight) {
 }
 
 TEST(ReportStarts, RunsOfStartsCountTheirColumnsRight) {
-    // Rows full of starts but for a few holes: runs cross 9, 99 and 999,
-    // end at row ends, and start again after a hole.
+    // Rows full of starts but for a few holes: single runs cross 9 -> 10,
+    // 99 -> 100 and 999 -> 1000, end at row ends, and start again after a hole.
     const std::int32_t width = 1105;
     const std::int32_t height = 3;
     std::vector<cell> starts;
     std::string expected;
     for (std::int32_t row = 0; row < height; ++row) {
         for (std::int32_t column = 0; column < width; ++column) {
-            if (column == 10 || column == 99 || column == 1000 || (row == 1 && column == 0)) {
+            if (column == 5 || column == 150 || column == 1050 || (row == 1 && column == 0)) {
                 continue;
             }
             starts.push_back({column, row});
@@ -145,28 +186,103 @@ TEST(ReportStarts, RunsOfStartsCountTheirColumnsRight) {
     }
     for (const std::vector<std::size_t>& chunks :
          std::vector<std::vector<std::size_t>>{{}, {7}, {4096, 13}}) {
-        const report_run run = run_report(map_bytes(width, height, starts, 0x12345678U), chunks);
-        EXPECT_EQ(run.outcome, report_outcome::complete);
-        EXPECT_EQ(run.out, expected);
+        for (const auto& sizes : BUFFER_SIZES) {
+            const report_run run =
+                run_report(map_bytes(width, height, starts, 0x12345678U), chunks, sizes);
+            EXPECT_EQ(run.outcome, report_outcome::complete);
+            EXPECT_EQ(run.out, expected) << sizes.first << " " << sizes.second;
+        }
     }
 }
 
-TEST(OutBuffer, DeliversEverythingThroughShortWrites) {
-    string_writer writer(7);
-    const auto out = std::make_unique<out_buffer>(writer);
+TEST(ReportStarts, OutputOfManyBuffersFromOneSpanComesOutWhole) {
+    // One read holds the whole grid, and its lines fill the output buffer
+    // many times over: every line written between two flushes must stand.
+    std::vector<cell> starts;
     std::string expected;
-    for (int i = 0; i < 100000; ++i) {
-        const std::string piece = std::to_string(i) + ",";
-        out->put(piece);
-        expected += piece;
+    for (std::int32_t row = 0; row < 64; ++row) {
+        for (std::int32_t column = 0; column < 500; column += (row % 3) + 1) {
+            starts.push_back({column, row});
+            expected += start_line(static_cast<std::uint64_t>(column),
+                                   static_cast<std::uint64_t>(row), printf_latitude(64, row));
+        }
     }
-    EXPECT_TRUE(out->flush());
-    EXPECT_EQ(writer.text, expected);
+    ASSERT_GT(expected.size(), 4 * out_buffer::DEFAULT_SIZE);
+    for (const auto& sizes : BUFFER_SIZES) {
+        const report_run run = run_report(map_bytes(500, 64, starts), {}, sizes);
+        EXPECT_EQ(run.outcome, report_outcome::complete);
+        EXPECT_EQ(run.out, expected) << sizes.first << " " << sizes.second;
+    }
+}
+
+TEST(ReportStarts, AReadErrorStopsTheWalkWithoutAMessage) {
+    // The error comes after `at` bytes: inside the signature, inside the
+    // ignored field, inside the dimensions, inside the grid.
+    const std::string map = map_bytes(2, 3, {{0, 0}, {1, 1}, {0, 2}});
+    struct error_case {
+        std::size_t at;
+        std::string out;
+    };
+    const std::vector<error_case> cases = {
+        {0, ""},
+        {5, ""},
+        {11, ""},
+        {14, ""},
+        {21, ""},
+        {24, ""},
+        {26, ""},
+        {28, start_line(0, 0, "90.000000")},
+        {24 + 4 * 4 + 1, start_line(0, 0, "90.000000") + start_line(1, 1, "0.000000")},
+    };
+    for (const error_case& c : cases) {
+        for (const auto& sizes : BUFFER_SIZES) {
+            chunked_reader reader(map, {3});
+            reader.fail_at(c.at, EIO);
+            test_source in(reader, sizes.first);
+            string_writer writer;
+            test_output out(writer, sizes.second);
+            EXPECT_EQ(report_starts(*in, *out), report_outcome::read_failed) << c.at;
+            EXPECT_EQ(in->error(), EIO);
+            EXPECT_TRUE(out->flush());
+            EXPECT_EQ(writer.text, c.out) << c.at;
+        }
+    }
+}
+
+TEST(ReportStarts, AWriteErrorStopsTheWalk) {
+    // An endless grid of start tiles: the walk must stop at the first failed
+    // write instead of reading on.
+    std::string map = testing::header_bytes(2147483647, 2147483647);
+    for (int i = 0; i < 300000; ++i) {
+        map += testing::le32(START_FLAG);
+    }
+    chunked_reader reader(map, {4096});
+    test_source in(reader, 4096);
+    string_writer writer(SIZE_MAX, 100);
+    test_output out(writer, 1000);
+    EXPECT_EQ(report_starts(*in, *out), report_outcome::output_failed);
+    EXPECT_EQ(out->error(), ENOSPC);
+    EXPECT_LT(in->consumed(), std::uint64_t{2} * 4096 + 24);
+}
+
+TEST(OutBuffer, DeliversEverythingThroughShortWrites) {
+    for (const std::size_t size : {out_buffer::MAX_ROOM, std::size_t{97}, out_buffer::DEFAULT_SIZE}) {
+        string_writer writer(7);
+        test_output out(writer, size);
+        std::string expected;
+        for (int i = 0; i < 100000; ++i) {
+            const std::string piece = std::to_string(i) + (i % 10 == 0 ? std::string(150, '.') : ",");
+            out->put(piece);
+            expected += piece;
+        }
+        EXPECT_TRUE(out->flush());
+        EXPECT_EQ(writer.text, expected) << size;
+    }
 }
 
 TEST(OutBuffer, RemembersTheFirstFailedWrite) {
     string_writer writer(SIZE_MAX, 10);
-    const auto out = std::make_unique<out_buffer>(writer);
+    test_output out(writer);
     out->put("0123456789abcdef");
     EXPECT_FALSE(out->flush());
     EXPECT_TRUE(out->failed());
@@ -176,14 +292,37 @@ TEST(OutBuffer, RemembersTheFirstFailedWrite) {
     EXPECT_EQ(writer.text, "0123456789");
 }
 
+class closing_writer final : public byte_writer {
+public:
+    io_result write(const char* /*bytes*/, std::size_t size) override { return {size, 0}; }
+    int close() override {
+        ++closes;
+        return close_error;
+    }
+    int close_error = 0;
+    int closes = 0;
+};
+
+TEST(OutBuffer, AnErrorThatShowsOnlyOnCloseIsAFailure) {
+    for (const int error : {0, EIO, ENOSPC}) {
+        closing_writer writer;
+        writer.close_error = error;
+        test_output out(writer);
+        out->put("line\n");
+        EXPECT_EQ(out->close(), error == 0) << error;
+        EXPECT_EQ(out->error(), error);
+        EXPECT_EQ(writer.closes, 1);
+    }
+}
+
 class zero_writer final : public byte_writer {
 public:
-    ssize_t write(const char* /*bytes*/, std::size_t /*size*/) override { return 0; }
+    io_result write(const char* /*bytes*/, std::size_t /*size*/) override { return {0, 0}; }
 };
 
 TEST(OutBuffer, AWriteThatTakesNothingIsAFailure) {
     zero_writer writer;
-    const auto out = std::make_unique<out_buffer>(writer);
+    test_output out(writer);
     out->put("x");
     EXPECT_FALSE(out->flush());
     EXPECT_EQ(out->error(), ENOSPC);

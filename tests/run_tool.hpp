@@ -1,5 +1,8 @@
-// Runs the built zarn-starts through bash in a scratch folder and captures
-// its standard output, standard error and exit status.
+// SPDX-License-Identifier: MIT
+// Runs the zarn-starts under test through bash in a scratch folder and
+// captures its standard output, standard error and exit status. The tool may
+// be this tree's, one run through an emulator, or a Windows build run through
+// wine; ZARN_STARTS_PATH names the command either way.
 #pragma once
 
 #include <fcntl.h>
@@ -17,6 +20,31 @@
 #include <string>
 
 namespace zarn::testing {
+
+// The tool under test is a Windows program: no SIGPIPE, CR LF line ends.
+inline constexpr bool TOOL_IS_WINDOWS = ZARN_TOOL_WINDOWS != 0;
+// It runs through an emulator, whose own memory hides the tool's.
+inline constexpr bool TOOL_IS_EMULATED = ZARN_TOOL_EMULATED != 0;
+
+// Most that one script may write to a file, in KiB: a broken tool that
+// writes without end is killed (SIGXFSZ) long before the disk fills.
+inline constexpr long FILE_SIZE_CAP_KIB = 64 * 1024;
+
+// A Windows tool's lines with their CR LF turned into LF, so that the tests
+// expect the same text everywhere; a bare LF is marked, and fails the test.
+inline std::string unix_line_ends(const std::string& text) {
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        }
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            lines += "<LF without CR>";
+        }
+        lines += text[i];
+    }
+    return lines;
+}
 
 struct tool_run {
     std::string out;
@@ -68,10 +96,14 @@ private:
     std::filesystem::path path_;
 };
 
+// Whose lines a script's standard output holds: the tool's, or the
+// script's own (an echo of a status), which have no CR LF to undo.
+enum class output_of { tool, script };
+
 // Runs `script` with bash inside `folder`, with $ZS naming the tool and the
-// bytes of `input` on standard input.
+// bytes of `input` on standard input, and no file written beyond the cap.
 inline tool_run run_script(const scratch_folder& folder, const std::string& script,
-                           const std::string& input = "") {
+                           const std::string& input = "", output_of lines = output_of::tool) {
     folder.write(".stdin", input);
     const pid_t child = ::fork();
     if (child < 0) {
@@ -92,7 +124,9 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
         // default; a script that wants it ignored says so with trap.
         ::signal(SIGPIPE, SIG_DFL);
         ::setenv("ZS", ZARN_STARTS_PATH, 1);
-        ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+        const std::string bounded =
+            "ulimit -f " + std::to_string(FILE_SIZE_CAP_KIB) + " || exit 123\n" + script;
+        ::execl("/bin/bash", "bash", "-c", bounded.c_str(), static_cast<char*>(nullptr));
         ::_exit(122);
     }
     int status = 0;
@@ -100,7 +134,14 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
     while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return {folder.read(".stdout"), folder.read(".stderr"), code, usage.ru_maxrss};
+    tool_run run{folder.read(".stdout"), folder.read(".stderr"), code, usage.ru_maxrss};
+    if (TOOL_IS_WINDOWS) {
+        if (lines == output_of::tool) {
+            run.out = unix_line_ends(run.out);
+        }
+        run.err = unix_line_ends(run.err);
+    }
+    return run;
 }
 
 }  // namespace zarn::testing

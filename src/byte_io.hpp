@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// The seams between the tool's core and its streams: where bytes come from
+// and where they go. Errors cross them as values, never through errno.
+#pragma once
+
+#include <cstddef>
+
+namespace zarn {
+
+// What one read or write did: `count` bytes moved, or, when `error` is not
+// 0, nothing and that system error code. A read of 0 bytes without an error
+// is the end of input.
+struct io_result {
+    std::size_t count;
+    int error;
+};
+
+// Where the bytes come from: up to `size` bytes into `into`, possibly fewer.
+// Interrupted calls are the implementation's to retry.
+class byte_reader {
+public:
+    virtual io_result read(unsigned char* into, std::size_t size) = 0;
+
+protected:
+    byte_reader() = default;
+    byte_reader(const byte_reader&) = default;
+    byte_reader& operator=(const byte_reader&) = default;
+    ~byte_reader() = default;
+};
+
+// Where the bytes go: takes up to `size` bytes, possibly fewer. `close`
+// reports an error that shows only when the stream is closed, or 0.
+class byte_writer {
+public:
+    virtual io_result write(const char* bytes, std::size_t size) = 0;
+    virtual int close() { return 0; }
+
+protected:
+    byte_writer() = default;
+    byte_writer(const byte_writer&) = default;
+    byte_writer& operator=(const byte_writer&) = default;
+    ~byte_writer() = default;
+};
+
+}  // namespace zarn

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// Everything the tool asks of the operating system: open the named map, read,
+// write, set up the standard streams, and the text of a system error. One
+// implementation per family: platform_posix.cpp (Linux, macOS, the BSDs) and
+// platform_windows.cpp. No other file of the tool includes a system header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "byte_io.hpp"
+
+namespace zarn::platform {
+
+// Lines end as the system's own console programs end them.
+#ifdef _WIN32
+inline constexpr std::string_view LINE_END = "\r\n";
+#else
+inline constexpr std::string_view LINE_END = "\n";
+#endif
+
+// A stream: a file descriptor, of the C runtime on Windows.
+using handle = int;
+inline constexpr handle STANDARD_INPUT = 0;
+inline constexpr handle STANDARD_OUTPUT = 1;
+inline constexpr handle STANDARD_ERROR = 2;
+
+// Either a handle or the error code of a failed open.
+struct open_result {
+    handle stream;  // -1 when the open failed
+    int error;
+};
+
+// Opens the file at `utf8_path` for reading in binary mode. A directory
+// opens on some systems but is never a map: it is refused here.
+open_result open_map(const char* utf8_path);
+void close(handle stream);
+
+// Reads up to `size` bytes; retries interrupted calls and waits out a
+// non-blocking descriptor.
+io_result read(handle stream, unsigned char* into, std::size_t size);
+// Writes up to `size` bytes, with the same retries.
+io_result write(handle stream, const char* bytes, std::size_t size);
+
+// Binary mode, a hint that the input is read once front to back, and a
+// larger pipe where the system has one. A refusal of any of them changes
+// nothing the tool relies on.
+void prepare_input(handle stream);
+void prepare_output(handle stream);
+
+// True when `output` is a regular file and the very file that `input` is
+// (same device and inode, or volume and file index): reading it would read
+// the tool's own output.
+bool is_same_regular_file(handle input, handle output);
+
+// Moves a seekable input back by `count` bytes that were read ahead but
+// never used, so that whoever reads the stream next starts right after the
+// last byte the tool took. Does nothing on a pipe or terminal.
+void give_back(handle stream, std::uint64_t count);
+
+// Closes `stream`; the error code of a failure that only shows on close
+// (a deferred write error), or 0.
+int close_checked(handle stream);
+
+// The system's text for an error code, without a line end.
+std::string_view error_text(int error);
+
+// Reads and writes one handle. The writer's `close` closes it.
+class handle_reader final : public byte_reader {
+public:
+    explicit handle_reader(handle stream) : stream_(stream) {}
+    io_result read(unsigned char* into, std::size_t size) override {
+        return platform::read(stream_, into, size);
+    }
+
+private:
+    handle stream_;
+};
+
+class handle_writer final : public byte_writer {
+public:
+    explicit handle_writer(handle stream) : stream_(stream) {}
+    io_result write(const char* bytes, std::size_t size) override {
+        return platform::write(stream_, bytes, size);
+    }
+    int close() override { return close_checked(stream_); }
+
+private:
+    handle stream_;
+};
+
+#ifdef _WIN32
+// Runs `run` over the UTF-16 argument vector turned into UTF-8, as POSIX
+// systems pass it; for wmain.
+int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int argc, char** argv));
+#endif
+
+}  // namespace zarn::platform

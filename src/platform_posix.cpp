@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// The platform layer on POSIX systems. Calls that only some systems have
+// (posix_fadvise, F_SETPIPE_SZ) are chosen by the build's feature tests.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
+
+#include "platform.hpp"
+#include "platform_posix_retry.hpp"
+
+namespace zarn::platform {
+
+namespace {
+
+// read(2) and write(2) may refuse counts above SSIZE_MAX; the tool never
+// asks for that much at once, but the bound keeps the call defined.
+std::size_t clamp(std::size_t size) {
+    return size < static_cast<std::size_t>(SSIZE_MAX) ? size : static_cast<std::size_t>(SSIZE_MAX);
+}
+
+// Grows a pipe towards the system's limit (1 MiB at most): far fewer wake-ups
+// per byte. A refusal changes nothing.
+void widen_pipe([[maybe_unused]] int fd) {
+#if ZARN_HAVE_F_SETPIPE_SZ
+    constexpr int WANTED = 1 << 20;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        return;
+    }
+    int limit = WANTED;
+    const int limit_fd = ::open("/proc/sys/fs/pipe-max-size", O_RDONLY | O_CLOEXEC);
+    if (limit_fd >= 0) {
+        std::array<char, 32> text{};
+        const ssize_t got = ::read(limit_fd, text.data(), text.size());
+        ::close(limit_fd);
+        int value = 0;
+        if (got > 0 && std::from_chars(text.data(), text.data() + got, value).ec == std::errc{} &&
+            value > 0 && value < limit) {
+            limit = value;
+        }
+    }
+    if (::fcntl(fd, F_GETPIPE_SZ) < limit) {
+        ::fcntl(fd, F_SETPIPE_SZ, limit);
+    }
+#endif
+}
+
+}  // namespace
+
+open_result open_map(const char* utf8_path) {
+    int fd = -1;
+    do {
+        fd = ::open(utf8_path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return {-1, errno};
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return {-1, EISDIR};
+    }
+    return {fd, 0};
+}
+
+void close(handle stream) { ::close(stream); }
+
+io_result read(handle stream, unsigned char* into, std::size_t size) {
+    return retry_io(stream, POLLIN, [&] { return ::read(stream, into, clamp(size)); });
+}
+
+io_result write(handle stream, const char* bytes, std::size_t size) {
+    return retry_io(stream, POLLOUT, [&] { return ::write(stream, bytes, clamp(size)); });
+}
+
+void prepare_input(handle stream) {
+#if ZARN_HAVE_POSIX_FADVISE
+    // The map is read once, front to back: say so, for a larger read-ahead.
+    // A pipe refuses, which changes nothing.
+    ::posix_fadvise(stream, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    widen_pipe(stream);
+}
+
+void prepare_output(handle stream) { widen_pipe(stream); }
+
+bool is_same_regular_file(handle input, handle output) {
+    struct stat in {};
+    struct stat out {};
+    // The same descriptor means standard output was closed and the map took
+    // its number: writes to it fail, as to any closed output.
+    return input != output && ::fstat(input, &in) == 0 && ::fstat(output, &out) == 0 &&
+           S_ISREG(out.st_mode) &&
+           in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+void give_back(handle stream, std::uint64_t count) {
+    if (count == 0 || count > static_cast<std::uint64_t>(INT_MAX)) {
+        return;
+    }
+    // A pipe or a terminal refuses with ESPIPE: nothing can be given back there.
+    ::lseek(stream, -static_cast<off_t>(count), SEEK_CUR);
+}
+
+int close_checked(handle stream) {
+    // Not retried on EINTR: the descriptor is gone whatever close returned.
+    // EBADF means it was never open; any write to it has failed already.
+    if (::close(stream) != 0 && errno != EINTR && errno != EBADF) {
+        return errno;
+    }
+    return 0;
+}
+
+std::string_view error_text(int error) { return std::strerror(error); }
+
+}  // namespace zarn::platform
