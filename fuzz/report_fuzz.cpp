@@ -109,7 +109,7 @@ std::vector<std::size_t> drawn_chunks(const std::uint8_t* data, std::size_t size
     std::vector<std::size_t> chunks;
     chunks.reserve(4);
     for (int i = 0; i < 4; ++i) {
-        chunks.push_back(1 + 2 * ((hash >> (i * 8)) & 0x3FU));
+        chunks.push_back(1 + 2 * static_cast<std::size_t>((hash >> (i * 8)) & 0x3FU));
     }
     return chunks;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The platform layer on Windows, over the C runtime's descriptors and Win32.
-// Both standard streams are switched to binary mode: in text mode a byte
-// 0x1A would end the map and CR LF would lose its CR. Lines get their CR LF
-// from the tool itself.
+// The platform layer on Windows: the C runtime's descriptors name the
+// streams, and the bytes move through Win32's ReadFile and WriteFile on the
+// handles behind them. That bypasses the runtime's text mode, in which a byte
+// 0x1A would end the map and CR LF would lose its CR (the streams are set to
+// binary mode all the same); lines get their CR LF from the tool itself.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -19,8 +20,8 @@ namespace zarn::platform {
 
 namespace {
 
-unsigned int clamp(std::size_t size) {
-    return size < static_cast<std::size_t>(INT_MAX) ? static_cast<unsigned int>(size) : INT_MAX;
+DWORD clamp(std::size_t size) {
+    return size < static_cast<std::size_t>(INT_MAX) ? static_cast<DWORD>(size) : DWORD{INT_MAX};
 }
 
 std::wstring to_wide(const char* utf8) {
@@ -47,6 +48,31 @@ std::string to_utf8(const wchar_t* wide) {
 
 HANDLE system_handle(handle stream) { return reinterpret_cast<HANDLE>(::_get_osfhandle(stream)); }
 
+// The errno code closest to a Win32 error, so that messages read as on POSIX.
+int errno_of(DWORD error) {
+    switch (error) {
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+        return EPIPE;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    default:
+        return EIO;
+    }
+}
+
 bool is_disk_file(handle stream) {
     const HANDLE file = system_handle(stream);
     return file != INVALID_HANDLE_VALUE && ::GetFileType(file) == FILE_TYPE_DISK;
@@ -69,19 +95,32 @@ open_result open_map(const char* utf8_path) {
 void close(handle stream) { ::_close(stream); }
 
 io_result read(handle stream, unsigned char* into, std::size_t size) {
-    const int got = ::_read(stream, into, clamp(size));
-    if (got < 0) {
-        return {0, errno};
+    const HANDLE file = system_handle(stream);
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) {
+        return {0, EBADF};
     }
-    return {static_cast<std::size_t>(got), 0};
+    DWORD got = 0;
+    if (::ReadFile(file, into, clamp(size), &got, nullptr) == 0) {
+        const DWORD error = ::GetLastError();
+        // A pipe whose writer has gone is at its end.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+            return {0, 0};
+        }
+        return {0, errno_of(error)};
+    }
+    return {got, 0};
 }
 
 io_result write(handle stream, const char* bytes, std::size_t size) {
-    const int put = ::_write(stream, bytes, clamp(size));
-    if (put < 0) {
-        return {0, errno};
+    const HANDLE file = system_handle(stream);
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) {
+        return {0, EBADF};
     }
-    return {static_cast<std::size_t>(put), 0};
+    DWORD put = 0;
+    if (::WriteFile(file, bytes, clamp(size), &put, nullptr) == 0) {
+        return {0, errno_of(::GetLastError())};
+    }
+    return {put, 0};
 }
 
 void prepare_input(handle stream) { ::_setmode(stream, _O_BINARY); }
@@ -92,19 +131,28 @@ bool is_same_regular_file(handle input, handle output) {
     if (input == output || !is_disk_file(input) || !is_disk_file(output)) {
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION in{};
-    BY_HANDLE_FILE_INFORMATION out{};
-    return ::GetFileInformationByHandle(system_handle(input), &in) != 0 &&
-           ::GetFileInformationByHandle(system_handle(output), &out) != 0 &&
-           in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
-           in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
+    // The volume and the 128-bit file index. (GetFileInformationByHandle
+    // would give the same, but fails under wine on a standard stream that
+    // came from the shell.) A volume serial of 0 means that the system could
+    // not tell the volume (wine, for such a stream): the file index decides.
+    FILE_ID_INFO in{};
+    FILE_ID_INFO out{};
+    if (::GetFileInformationByHandleEx(system_handle(input), FileIdInfo, &in, sizeof in) == 0 ||
+        ::GetFileInformationByHandleEx(system_handle(output), FileIdInfo, &out, sizeof out) == 0) {
+        return false;
+    }
+    const bool same_volume = in.VolumeSerialNumber == out.VolumeSerialNumber ||
+                             in.VolumeSerialNumber == 0 || out.VolumeSerialNumber == 0;
+    return same_volume && std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) == 0;
 }
 
 void give_back(handle stream, std::uint64_t count) {
     if (count == 0 || count > static_cast<std::uint64_t>(INT_MAX) || !is_disk_file(stream)) {
         return;
     }
-    ::_lseeki64(stream, -static_cast<long long>(count), SEEK_CUR);
+    LARGE_INTEGER back{};
+    back.QuadPart = -static_cast<LONGLONG>(count);
+    ::SetFilePointerEx(system_handle(stream), back, nullptr, FILE_CURRENT);
 }
 
 int close_checked(handle stream) {

@@ -67,9 +67,12 @@ TEST(Faults, AFileThatCannotBeReadForPermission) {
 TEST(Faults, AReadErrorIsReportedAsOne) {
     const scratch_folder folder;
     folder.write("map", map_bytes(1, 1, {{0, 0}}));
+    // wine hands a closed descriptor to a Windows program as a handle that
+    // refuses to read (ERROR_INVALID_FUNCTION).
+    const std::string closed_input = TOOL_IS_WINDOWS ? "Invalid argument" : "Bad file descriptor";
     std::vector<std::pair<std::string, tool_run>> cases = {
         {"\"$ZS\" < /dev/null", {NOT_A_MAP, "", 1}},
-        {"\"$ZS\" <&-", {"", READ_ERROR + "standard input: Bad file descriptor\n", 1}},
+        {"\"$ZS\" <&-", {"", READ_ERROR + "standard input: " + closed_input + "\n", 1}},
     };
     if (!TOOL_IS_WINDOWS) {
         // A directory on standard input opens but fails to read; the memory
@@ -96,7 +99,7 @@ TEST(Faults, InputFileIsOutputFile) {
          {"unchanged\n", "zarn-starts: standard input: input file is output file\n", 1}},
         {"ln map link && \"$ZS\" link 1<> map",
          {"unchanged\n", "zarn-starts: link: input file is output file\n", 1}},
-        {"\"$ZS\" map > copy && cmp -s map map.orig && cat copy",
+        {"\"$ZS\" map > copy && cmp -s map map.orig && tr -d '\\r' < copy",
          {start_line(1, 0, "90.000000") + start_line(0, 2, "90.000000") + "unchanged\n", "", 0}},
     };
     for (const auto& [script, expected] : cases) {
