@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a map for the benchmark: make_map sparse|dense WIDTH HEIGHT PATH [SEED]
 //   sparse: random tile words with the start bit clear (no start tile)
 //   dense:  random tile words with the start bit set (every tile a start)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain form of zarn-starts that the benchmark measures against: getc for
 // every byte and printf for every start line, with the same output.
 #include <cmath>

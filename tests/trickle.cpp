@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helper: copies a file to standard output in writes of CHUNK bytes,
 // sleeping PAUSE microseconds after each: trickle CHUNK PAUSE FILE
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for aarch64 Linux with Debian's cross compiler (g++-aarch64-linux-gnu);
 # programs run under qemu-user (Debian qemu-user).
 set(CMAKE_SYSTEM_NAME Linux)

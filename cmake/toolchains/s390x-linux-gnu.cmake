@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for s390x Linux with Debian's cross compiler (g++-s390x-linux-gnu);
 # programs run under qemu-user (Debian qemu-user).
 set(CMAKE_SYSTEM_NAME Linux)

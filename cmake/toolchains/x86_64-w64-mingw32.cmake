@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with mingw-w64 (Debian
 # g++-mingw-w64-x86-64-posix); programs run under wine (Debian wine64).
 set(CMAKE_SYSTEM_NAME Windows)
