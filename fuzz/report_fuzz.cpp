@@ -54,7 +54,9 @@ result reference_report(const std::uint8_t* data, std::size_t size) {
     for (std::int32_t y = 0; y < height; ++y) {
         for (std::int32_t x = 0; x < width; ++x) {
             if (size - at < 4) {
-                return {out + "Truncated Zarn map" + EOL, 1};
+                out += "Truncated Zarn map";
+                out += EOL;
+                return {out, 1};
             }
             if ((le32(at) & 0x00200000U) != 0) {
                 const std::int32_t middle = height / 2;

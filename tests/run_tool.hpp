@@ -28,7 +28,7 @@ inline constexpr bool TOOL_IS_EMULATED = ZARN_TOOL_EMULATED != 0;
 
 // Most that one script may write to a file, in KiB: a broken tool that
 // writes without end is killed (SIGXFSZ) long before the disk fills.
-inline constexpr long FILE_SIZE_CAP_KIB = 64 * 1024;
+inline constexpr long FILE_SIZE_CAP_KIB = long{64} * 1024;
 
 // A Windows tool's lines with their CR LF turned into LF, so that the tests
 // expect the same text everywhere; a bare LF is marked, and fails the test.
