@@ -1,14 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Cross build for 32-bit ARM Linux (armhf) with Debian's cross compiler
-# (g++-arm-linux-gnueabihf); programs run under qemu-user (qemu-arm). Its
-# size_t is 32 bits wide.
-set(CMAKE_SYSTEM_NAME Linux)
+# 32-bit ARM Linux (armhf, 32-bit size_t), Debian's g++-arm-linux-gnueabihf; run under qemu-arm.
+set(ZARN_TRIPLET arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm;-L;/usr/arm-linux-gnueabihf)
+set(ZARN_QEMU qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-linux-cross.cmake)

@@ -1,13 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Cross build for s390x Linux with Debian's cross compiler (g++-s390x-linux-gnu);
-# programs run under qemu-user (Debian qemu-user).
-set(CMAKE_SYSTEM_NAME Linux)
+# s390x Linux (64-bit big-endian), Debian's g++-s390x-linux-gnu; run under qemu-s390x.
+set(ZARN_TRIPLET s390x-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x;-L;/usr/s390x-linux-gnu)
+set(ZARN_QEMU qemu-s390x)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-linux-cross.cmake)
