@@ -106,7 +106,9 @@ int run(int argc, char** argv) {
 }  // namespace zarn
 
 #ifdef _WIN32
-int wmain(int argc, wchar_t** argv) { return zarn::platform::run_with_utf8_arguments(argc, argv, zarn::run); }
+int wmain(int argc, wchar_t** argv) {
+    return zarn::platform::run_with_utf8_arguments(argc, argv, zarn::run);
+}
 #else
 int main(int argc, char** argv) { return zarn::run(argc, argv); }
 #endif

@@ -35,7 +35,6 @@ struct open_result {
 // Opens the file at `utf8_path` for reading in binary mode. A directory
 // opens on some systems but is never a map: it is refused here.
 open_result open_map(const char* utf8_path);
-void close(handle stream);
 
 // Reads up to `size` bytes; retries interrupted calls and waits out a
 // non-blocking descriptor.

@@ -69,8 +69,6 @@ open_result open_map(const char* utf8_path) {
     return {fd, 0};
 }
 
-void close(handle stream) { ::close(stream); }
-
 io_result read(handle stream, unsigned char* into, std::size_t size) {
     return retry_io(stream, POLLIN, [&] { return ::read(stream, into, clamp(size)); });
 }

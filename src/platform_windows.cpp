@@ -92,8 +92,6 @@ open_result open_map(const char* utf8_path) {
     return {fd, 0};
 }
 
-void close(handle stream) { ::_close(stream); }
-
 io_result read(handle stream, unsigned char* into, std::size_t size) {
     const HANDLE file = system_handle(stream);
     if (file == INVALID_HANDLE_VALUE || file == nullptr) {
