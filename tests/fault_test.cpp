@@ -199,6 +199,21 @@ TEST(Faults, AnEndlessStreamOfStartsIntoAFullDeviceEndsAtOnce) {
               (tool_run{"1\n", WRITE_ERROR + "No space left on device\n", 0}));
 }
 
+TEST(Faults, AMapFileBeyond4GiBOpens) {
+    // On a 32-bit system a file this large opens only with large-file
+    // offsets. The file is sparse: the grid of 1 x 1 is read, the rest never.
+    const scratch_folder folder;
+    const std::filesystem::path map = folder.write("large.map", map_bytes(1, 1, {{0, 0}}));
+    std::error_code error;
+    std::filesystem::resize_file(map, (std::uintmax_t{5} << 30U) + 7, error);
+    if (error) {
+        GTEST_SKIP() << "cannot make a 5 GiB sparse file here: " << error.message();
+    }
+    EXPECT_EQ(run_script(folder, "\"$ZS\" large.map"),
+              (tool_run{start_line(0, 0, "nan"), "", 0}));
+    std::filesystem::remove(map);
+}
+
 TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
     const scratch_folder folder;
     folder.write("huge", header_bytes(2147483647, 2147483647));
