@@ -4,6 +4,7 @@
 // exit status with a plain reference that reads the whole buffer byte by
 // byte. Any difference traps.
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -28,16 +29,21 @@ struct result {
     int status;
 };
 
-// The report written plainly: whole buffer, byte by byte.
-result reference_report(const std::uint8_t* data, std::size_t size) {
+// The report written plainly: whole buffer, byte by byte. With
+// `read_error_at_end`, reading past the last byte fails instead of ending:
+// the lines found so far stand, with no message, and the status is 1.
+result reference_report(const std::uint8_t* data, std::size_t size, bool read_error_at_end) {
     const unsigned char signature[12] = {'Z', 'a', 'r', 'n', 'M', 'a', 'p', 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < 12; ++i) {
+        if (i >= size && read_error_at_end) {
+            return {"", 1};
+        }
         if (i >= size || data[i] != signature[i]) {
             return {"Not a Zarn map" + EOL, 1};
         }
     }
     if (size < 24) {
-        return {"", 0};
+        return {"", read_error_at_end ? 1 : 0};
     }
     auto le32 = [&](std::size_t at) {
         return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8U |
@@ -54,8 +60,10 @@ result reference_report(const std::uint8_t* data, std::size_t size) {
     for (std::int32_t y = 0; y < height; ++y) {
         for (std::int32_t x = 0; x < width; ++x) {
             if (size - at < 4) {
-                out += "Truncated Zarn map";
-                out += EOL;
+                if (!read_error_at_end) {
+                    out += "Truncated Zarn map";
+                    out += EOL;
+                }
                 return {out, 1};
             }
             if ((le32(at) & 0x00200000U) != 0) {
@@ -87,11 +95,15 @@ struct way {
     std::size_t write_size;           // most bytes the writer takes a call
     std::size_t read_buffer;          // size of the byte_source's buffer
     std::size_t write_buffer;         // size of the out_buffer's buffer
+    bool read_error_at_end = false;   // reading past the input fails
 };
 
 result real_report(const std::uint8_t* data, std::size_t size, const way& how) {
     zarn::testing::chunked_reader reader(std::string(reinterpret_cast<const char*>(data), size),
                                          how.chunks);
+    if (how.read_error_at_end) {
+        reader.fail_at(size, EIO);
+    }
     zarn::byte_source in(reader, std::span<unsigned char>(read_storage, how.read_buffer));
     zarn::testing::string_writer writer(how.write_size);
     zarn::out_buffer out(writer, std::span<char>(write_storage, how.write_buffer));
@@ -119,7 +131,8 @@ std::vector<std::size_t> drawn_chunks(const std::uint8_t* data, std::size_t size
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const result expected = reference_report(data, size);
+    const result expected = reference_report(data, size, false);
+    const result expected_on_error = reference_report(data, size, true);
     constexpr std::size_t full_read = zarn::READ_BUFFER_SIZE;
     constexpr std::size_t full_write = zarn::out_buffer::DEFAULT_SIZE;
     constexpr std::size_t least_write = zarn::out_buffer::MAX_ROOM;
@@ -131,12 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Small buffers: words, headers and lines straddle both edges.
         {{full_read}, SIZE_MAX, 4 + size % 29, least_write + size % 37},
         {drawn_chunks(data, size), 1 + size % 13, 7, least_write},
+        // A read error where the input would end.
+        {drawn_chunks(data, size), SIZE_MAX, full_read, full_write, true},
+        {{3}, 1 + size % 13, 5 + size % 11, least_write, true},
     };
     for (const way& how : ways) {
         const result got = real_report(data, size, how);
-        if (got.status != expected.status || got.out != expected.out) {
+        const result& want = how.read_error_at_end ? expected_on_error : expected;
+        if (got.status != want.status || got.out != want.out) {
             std::fprintf(stderr, "mismatch: status %d, expected %d; output %zu bytes, expected %zu\n",
-                         got.status, expected.status, got.out.size(), expected.out.size());
+                         got.status, want.status, got.out.size(), want.out.size());
             __builtin_trap();
         }
     }
