@@ -46,7 +46,12 @@ std::string to_utf8(const wchar_t* wide) {
     return utf8;
 }
 
-HANDLE system_handle(handle stream) { return reinterpret_cast<HANDLE>(::_get_osfhandle(stream)); }
+// The Win32 handle behind a descriptor, or null when there is none (a
+// descriptor that was never open, or a process started without that stream).
+HANDLE system_handle(handle stream) {
+    const auto file = reinterpret_cast<HANDLE>(::_get_osfhandle(stream));
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
 
 // The errno code closest to a Win32 error, so that messages read as on POSIX.
 int errno_of(DWORD error) {
@@ -75,7 +80,7 @@ int errno_of(DWORD error) {
 
 bool is_disk_file(handle stream) {
     const HANDLE file = system_handle(stream);
-    return file != INVALID_HANDLE_VALUE && ::GetFileType(file) == FILE_TYPE_DISK;
+    return file != nullptr && ::GetFileType(file) == FILE_TYPE_DISK;
 }
 
 }  // namespace
@@ -94,7 +99,7 @@ open_result open_map(const char* utf8_path) {
 
 io_result read(handle stream, unsigned char* into, std::size_t size) {
     const HANDLE file = system_handle(stream);
-    if (file == INVALID_HANDLE_VALUE || file == nullptr) {
+    if (file == nullptr) {
         return {0, EBADF};
     }
     DWORD got = 0;
@@ -111,7 +116,7 @@ io_result read(handle stream, unsigned char* into, std::size_t size) {
 
 io_result write(handle stream, const char* bytes, std::size_t size) {
     const HANDLE file = system_handle(stream);
-    if (file == INVALID_HANDLE_VALUE || file == nullptr) {
+    if (file == nullptr) {
         return {0, EBADF};
     }
     DWORD put = 0;
