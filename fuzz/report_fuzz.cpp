@@ -17,12 +17,12 @@
 #include "map_bytes.hpp"
 #include "map_format.hpp"
 #include "out_buffer.hpp"
-#include "platform.hpp"
+#include "line_end.hpp"
 #include "start_report.hpp"
 
 namespace {
 
-const std::string EOL(zarn::platform::LINE_END);
+const std::string EOL(zarn::LINE_END);
 
 struct result {
     std::string out;
@@ -87,7 +87,7 @@ result reference_report(const std::uint8_t* data, std::size_t size, bool read_er
 
 // The tool's buffers are large; the same storage every time spares the fuzzer
 // fresh pages on every input.
-alignas(64) unsigned char read_storage[zarn::READ_BUFFER_SIZE];
+alignas(64) unsigned char read_storage[zarn::byte_source::DEFAULT_SIZE];
 char write_storage[zarn::out_buffer::DEFAULT_SIZE];
 
 struct way {
@@ -133,7 +133,7 @@ std::vector<std::size_t> drawn_chunks(const std::uint8_t* data, std::size_t size
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const result expected = reference_report(data, size, false);
     const result expected_on_error = reference_report(data, size, true);
-    constexpr std::size_t full_read = zarn::READ_BUFFER_SIZE;
+    constexpr std::size_t full_read = zarn::byte_source::DEFAULT_SIZE;
     constexpr std::size_t full_write = zarn::out_buffer::DEFAULT_SIZE;
     constexpr std::size_t least_write = zarn::out_buffer::MAX_ROOM;
     const std::vector<way> ways = {

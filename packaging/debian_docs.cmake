@@ -1,8 +1,15 @@
 # SPDX-License-Identifier: MIT
 # Makes Debian's copyright file (machine-readable format) from LICENSE and the
 # Debian changelog from CHANGELOG.md (Keep a Changelog form), gzipped as
-# Debian wants it: cmake -DLICENSE=... -DCHANGELOG=... -DVERSION=...
-# -DMAINTAINER=... -DGZIP=... -DOUT=... -P debian_docs.cmake
+# Debian wants it. Run by cpack for the Debian package only, in the tree it
+# has staged (packaging/cpack_options.cmake.in sets the ZARN_ variables).
+set(LICENSE "${ZARN_LICENSE}")
+set(CHANGELOG "${ZARN_CHANGELOG}")
+set(VERSION "${ZARN_VERSION}")
+set(MAINTAINER "${ZARN_MAINTAINER}")
+set(GZIP "${ZARN_GZIP}")
+set(OUT "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${ZARN_DOC_DIR}")
+file(MAKE_DIRECTORY "${OUT}")
 
 # The licence text after its copyright line, each line indented, blank lines
 # as " .".

@@ -11,7 +11,7 @@
 
 #include "map_format.hpp"
 #include "out_buffer.hpp"
-#include "platform.hpp"
+#include "line_end.hpp"
 
 namespace zarn::testing {
 
@@ -57,7 +57,7 @@ inline std::string map_bytes(std::int32_t width, std::int32_t height,
 }
 
 // The tool's lines, as the tests expect them, with this system's line end.
-inline const std::string EOL(platform::LINE_END);
+inline const std::string EOL(LINE_END);
 inline const std::string NOT_A_MAP = "Not a Zarn map" + EOL;
 inline const std::string TRUNCATED = "Truncated Zarn map" + EOL;
 
@@ -132,7 +132,7 @@ private:
 // A byte_source with storage of its own, of any size (the tool's by default).
 class test_source {
 public:
-    explicit test_source(byte_reader& reader, std::size_t size = READ_BUFFER_SIZE)
+    explicit test_source(byte_reader& reader, std::size_t size = byte_source::DEFAULT_SIZE)
         : storage_(size), in_(reader, storage_) {}
     byte_source& operator*() { return in_; }
     byte_source* operator->() { return &in_; }

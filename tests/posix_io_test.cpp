@@ -69,7 +69,7 @@ struct pipe_ends {
 
 void set_non_blocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-TEST(FdReader, WaitsForDataOnANonBlockingPipe) {
+TEST(HandleReader, WaitsForDataOnANonBlockingPipe) {
     const pipe_ends ends;
     set_non_blocking(ends.fds[0]);
     std::thread writer([&] {
@@ -82,7 +82,7 @@ TEST(FdReader, WaitsForDataOnANonBlockingPipe) {
     EXPECT_EQ(std::string(into.begin(), into.begin() + 3), "abc");
 }
 
-TEST(FdWriter, WaitsForRoomOnAFullNonBlockingPipe) {
+TEST(HandleWriter, WaitsForRoomOnAFullNonBlockingPipe) {
     const pipe_ends ends;
     set_non_blocking(ends.fds[1]);
     const std::string chunk(4096, 'x');

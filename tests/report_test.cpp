@@ -109,7 +109,7 @@ struct report_run {
 // Buffer sizes, input then output: the tool's own, and small ones whose edges
 // every word, every header and many lines straddle.
 const std::vector<std::pair<std::size_t, std::size_t>> BUFFER_SIZES = {
-    {READ_BUFFER_SIZE, out_buffer::DEFAULT_SIZE},
+    {byte_source::DEFAULT_SIZE, out_buffer::DEFAULT_SIZE},
     {7, out_buffer::MAX_ROOM},
     {64, out_buffer::MAX_ROOM + 1},
     {4093, 3 * out_buffer::MAX_ROOM / 2 + 7},
@@ -140,7 +140,7 @@ TEST(ReportStarts, SameLinesWhateverPiecesTheInputComesIn) {
                                static_cast<std::uint64_t>(c.row), printf_latitude(300, c.row));
     }
     for (const std::vector<std::size_t>& chunks : std::vector<std::vector<std::size_t>>{
-             {}, {1}, {3, 1, 4, 1, 5, 9, 2, 6}, {READ_BUFFER_SIZE - 3}}) {
+             {}, {1}, {3, 1, 4, 1, 5, 9, 2, 6}, {byte_source::DEFAULT_SIZE - 3}}) {
         const report_run run = run_report(map, chunks);
         EXPECT_EQ(run.outcome, report_outcome::complete);
         EXPECT_EQ(run.out, expected);
@@ -263,69 +263,6 @@ TEST(ReportStarts, AWriteErrorStopsTheWalk) {
     EXPECT_EQ(report_starts(*in, *out), report_outcome::output_failed);
     EXPECT_EQ(out->error(), ENOSPC);
     EXPECT_LT(in->consumed(), std::uint64_t{2} * 4096 + 24);
-}
-
-TEST(OutBuffer, DeliversEverythingThroughShortWrites) {
-    for (const std::size_t size : {out_buffer::MAX_ROOM, std::size_t{97}, out_buffer::DEFAULT_SIZE}) {
-        string_writer writer(7);
-        test_output out(writer, size);
-        std::string expected;
-        for (int i = 0; i < 100000; ++i) {
-            const std::string piece = std::to_string(i) + (i % 10 == 0 ? std::string(150, '.') : ",");
-            out->put(piece);
-            expected += piece;
-        }
-        EXPECT_TRUE(out->flush());
-        EXPECT_EQ(writer.text, expected) << size;
-    }
-}
-
-TEST(OutBuffer, RemembersTheFirstFailedWrite) {
-    string_writer writer(SIZE_MAX, 10);
-    test_output out(writer);
-    out->put("0123456789abcdef");
-    EXPECT_FALSE(out->flush());
-    EXPECT_TRUE(out->failed());
-    EXPECT_EQ(out->error(), ENOSPC);
-    out->put("more");
-    EXPECT_FALSE(out->flush());
-    EXPECT_EQ(writer.text, "0123456789");
-}
-
-class closing_writer final : public byte_writer {
-public:
-    io_result write(const char* /*bytes*/, std::size_t size) override { return {size, 0}; }
-    int close() override {
-        ++closes;
-        return close_error;
-    }
-    int close_error = 0;
-    int closes = 0;
-};
-
-TEST(OutBuffer, AnErrorThatShowsOnlyOnCloseIsAFailure) {
-    for (const int error : {0, EIO, ENOSPC}) {
-        closing_writer writer;
-        writer.close_error = error;
-        test_output out(writer);
-        out->put("line\n");
-        EXPECT_EQ(out->close(), error == 0) << error;
-        EXPECT_EQ(out->error(), error);
-        EXPECT_EQ(writer.closes, 1);
-    }
-}
-
-class zero_writer final : public byte_writer {
-public:
-    io_result write(const char* /*bytes*/, std::size_t /*size*/) override { return {0, 0}; }
-};
-
-TEST(OutBuffer, AWriteThatTakesNothingIsAFailure) {
-    zero_writer writer;
-    test_output out(writer);
-    out->put("x");
-    EXPECT_FALSE(out->flush());
-    EXPECT_EQ(out->error(), ENOSPC);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -20,7 +21,13 @@ public:
     // The free space that `make_room()` promises; the storage holds at least this.
     static constexpr std::size_t MAX_ROOM = 80;
 
-    out_buffer(byte_writer& writer, std::span<char> storage) : writer_(writer), buffer_(storage) {}
+    // Storage smaller than MAX_ROOM would be overrun by the first line, and
+    // ends the process at once.
+    out_buffer(byte_writer& writer, std::span<char> storage) : writer_(writer), buffer_(storage) {
+        if (storage.size() < MAX_ROOM) {
+            std::abort();
+        }
+    }
 
     // Where the next bytes go, and the end of the free space behind it. Hot
     // loops write through a pointer of their own and hand its end back to

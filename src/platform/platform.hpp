@@ -2,7 +2,8 @@
 // Everything the tool asks of the operating system: open the named map, read,
 // write, set up the standard streams, and the text of a system error. One
 // implementation per family: platform_posix.cpp (Linux, macOS, the BSDs) and
-// platform_windows.cpp. No other file of the tool includes a system header.
+// platform_windows.cpp. No other file of the tool includes a system header,
+// and only the platform library and the process front see this one.
 #pragma once
 
 #include <cstddef>
@@ -13,28 +14,16 @@
 
 namespace zarn::platform {
 
-// Lines end as the system's own console programs end them.
-#ifdef _WIN32
-inline constexpr std::string_view LINE_END = "\r\n";
-#else
-inline constexpr std::string_view LINE_END = "\n";
-#endif
-
 // A stream: a file descriptor, of the C runtime on Windows.
 using handle = int;
 inline constexpr handle STANDARD_INPUT = 0;
 inline constexpr handle STANDARD_OUTPUT = 1;
 inline constexpr handle STANDARD_ERROR = 2;
 
-// Either a handle or the error code of a failed open.
-struct open_result {
-    handle stream;  // -1 when the open failed
-    int error;
-};
-
-// Opens the file at `utf8_path` for reading in binary mode. A directory
-// opens on some systems but is never a map: it is refused here.
-open_result open_map(const char* utf8_path);
+// Opens the file at `utf8_path` for reading in binary mode; -1 when it
+// cannot be opened. A directory opens on some systems but is never a map:
+// it is refused here.
+handle open_map(const char* utf8_path);
 
 // Reads up to `size` bytes; retries interrupted calls and waits out a
 // non-blocking descriptor.

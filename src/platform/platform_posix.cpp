@@ -53,20 +53,17 @@ void widen_pipe([[maybe_unused]] int fd) {
 
 }  // namespace
 
-open_result open_map(const char* utf8_path) {
+handle open_map(const char* utf8_path) {
     int fd = -1;
     do {
         fd = ::open(utf8_path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return {-1, errno};
-    }
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
-        return {-1, EISDIR};
+        return -1;
     }
-    return {fd, 0};
+    return fd;
 }
 
 io_result read(handle stream, unsigned char* into, std::size_t size) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "map_format.hpp"
 
-#include <algorithm>
+#include <array>
 
 namespace zarn {
 
@@ -11,48 +11,6 @@ constexpr std::array<int, 12> SIGNATURE = {'Z', 'a', 'r', 'n', 'M', 'a', 'p', 0,
 constexpr int IGNORED_FIELD_SIZE = 4;
 
 }  // namespace
-
-bool byte_source::fill(std::size_t wanted) {
-    if (end_ - begin_ >= wanted) {
-        return true;
-    }
-    // Carry the few bytes of a split word to the front, then read behind them.
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
-    end_ -= begin_;
-    begin_ = 0;
-    while (end_ < wanted && !ended_) {
-        const io_result got = reader_.read(buffer_.data() + end_, buffer_.size() - end_);
-        if (got.error != 0 || got.count == 0) {
-            error_ = got.error;
-            ended_ = true;
-        } else {
-            end_ += got.count;
-        }
-    }
-    return end_ >= wanted;
-}
-
-int byte_source::next_byte() {
-    if (!fill(1)) {
-        return -1;
-    }
-    ++consumed_;
-    return buffer_[begin_++];
-}
-
-std::span<const unsigned char> byte_source::next_words(std::uint64_t max_words) {
-    if (max_words == 0 || !fill(TILE_WORD_SIZE)) {
-        return {};
-    }
-    const std::size_t whole = (end_ - begin_) / TILE_WORD_SIZE;
-    const std::size_t count = max_words < whole ? static_cast<std::size_t>(max_words) : whole;
-    const std::size_t size = count * TILE_WORD_SIZE;
-    const std::span<const unsigned char> words(buffer_.data() + begin_, size);
-    begin_ += size;
-    consumed_ += size;
-    return words;
-}
 
 #if ZARN_HAVE_TARGET_CLONES
 // The default build runs on any x86-64; AVX2 doubles the words per step where
@@ -101,14 +59,6 @@ std::optional<map_header> read_map_header(byte_source& in) {
         return map_header{width.value_or(0), -1};
     }
     return map_header{*width, *height};
-}
-
-std::optional<tile_word> read_tile_word(byte_source& in) {
-    const std::span<const unsigned char> word = in.next_words(1);
-    if (word.empty()) {
-        return std::nullopt;
-    }
-    return load_tile_word(word.data());
 }
 
 }  // namespace zarn

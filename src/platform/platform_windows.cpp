@@ -85,16 +85,12 @@ bool is_disk_file(handle stream) {
 
 }  // namespace
 
-open_result open_map(const char* utf8_path) {
+handle open_map(const char* utf8_path) {
     const std::wstring path = to_wide(utf8_path);
     if (path.empty()) {
-        return {-1, ENOENT};
+        return -1;
     }
-    const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) {
-        return {-1, errno};
-    }
-    return {fd, 0};
+    return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 io_result read(handle stream, unsigned char* into, std::size_t size) {

@@ -9,13 +9,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform.hpp"
+#include "line_end.hpp"
 
 namespace zarn {
 
 namespace {
 
-using platform::LINE_END;
 
 constexpr std::string_view NOT_A_MAP = "Not a Zarn map";
 constexpr std::string_view TRUNCATED = "Truncated Zarn map";

@@ -1,0 +1,116 @@
+# SPDX-License-Identifier: MIT
+# zarn_options: warnings, hardening and code generation shared by every
+# target of the project. Every flag is tested the way the build will use it:
+# with warnings as errors, so that a flag the target accepts but ignores
+# ("argument unused during compilation") is left out.
+include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
+include(CheckLinkerFlag)
+include(CheckPIESupported)
+
+add_library(zarn_options INTERFACE)
+if(MSVC)
+    target_compile_options(zarn_options INTERFACE /W4 /utf-8 $<$<BOOL:${ZARN_WERROR}>:/WX>)
+    target_compile_definitions(zarn_options INTERFACE _CRT_SECURE_NO_WARNINGS)
+else()
+    target_compile_options(zarn_options INTERFACE
+        -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wformat=2
+        $<$<BOOL:${ZARN_WERROR}>:-Werror>)
+endif()
+
+# Hardening, as Debian builds its packages (dpkg-buildflags): each flag where
+# the compiler and the target have it.
+if(ZARN_HARDEN AND NOT MSVC)
+    check_pie_supported()
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    set(CMAKE_REQUIRED_FLAGS -Werror)
+    foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+        string(MAKE_C_IDENTIFIER "ZARN_HAVE${flag}" have)
+        set(CMAKE_REQUIRED_LINK_OPTIONS ${flag})
+        check_cxx_compiler_flag(${flag} ${have})
+        unset(CMAKE_REQUIRED_LINK_OPTIONS)
+        if(${have})
+            target_compile_options(zarn_options INTERFACE ${flag})
+            target_link_options(zarn_options INTERFACE ${flag})
+        endif()
+    endforeach()
+    unset(CMAKE_REQUIRED_FLAGS)
+    # Fortify checks need optimisation, and fight the sanitizers' own checks.
+    if(NOT ZARN_SANITIZE AND NOT ZARN_FUZZ)
+        set(CMAKE_REQUIRED_FLAGS "-Werror -O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2")
+        check_cxx_source_compiles([[
+            #include <cstdio>
+            int main(int argc, char** argv) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%d %s", argc, argv[0]);
+                return text[0];
+            }]] ZARN_HAVE_FORTIFY_SOURCE)
+        unset(CMAKE_REQUIRED_FLAGS)
+        if(ZARN_HAVE_FORTIFY_SOURCE)
+            target_compile_options(zarn_options INTERFACE
+                $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+        endif()
+    endif()
+    # Full RELRO is a property of ELF; a Mach-O or PE linker that takes the
+    # flags quietly would only pretend.
+    if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+        foreach(flag -Wl,-z,relro -Wl,-z,now)
+            string(MAKE_C_IDENTIFIER "ZARN_HAVE${flag}" have)
+            check_linker_flag(CXX ${flag} ${have})
+            if(${have})
+                target_link_options(zarn_options INTERFACE ${flag})
+            endif()
+        endforeach()
+    endif()
+endif()
+
+# Builds of the same source in different folders give the same bytes.
+check_cxx_compiler_flag(-ffile-prefix-map=a=b ZARN_HAVE_FILE_PREFIX_MAP)
+if(ZARN_HAVE_FILE_PREFIX_MAP)
+    target_compile_options(zarn_options INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+endif()
+
+if(MINGW)
+    # Every program of a Windows build runs on its own, with no runtime DLLs.
+    target_link_options(zarn_options INTERFACE -static)
+elseif(MSVC)
+    set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+endif()
+# Files beyond 2 GiB on 32-bit systems too.
+target_compile_definitions(zarn_options INTERFACE _FILE_OFFSET_BITS=64)
+if(ZARN_SANITIZE OR ZARN_FUZZ)
+    set(zarn_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(zarn_options INTERFACE ${zarn_sanitizers})
+    target_link_options(zarn_options INTERFACE ${zarn_sanitizers})
+endif()
+if(ZARN_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ZARN_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    target_compile_options(zarn_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# How zarn-starts itself is linked (zarn_tool_link_options): alone when
+# ZARN_STATIC asks for it, else with the C++ runtime inside.
+set(zarn_tool_link_options "")
+if(MINGW)
+    # wmain takes the arguments as UTF-16 (MSVC finds wmain by itself).
+    list(APPEND zarn_tool_link_options -municode)
+elseif(ZARN_STATIC)
+    if(ZARN_HARDEN)
+        check_linker_flag(CXX -static-pie ZARN_HAVE_STATIC_PIE)
+    endif()
+    if(ZARN_HAVE_STATIC_PIE)
+        list(APPEND zarn_tool_link_options -static-pie)
+    else()
+        list(APPEND zarn_tool_link_options -static)
+    endif()
+elseif(ZARN_STATIC_LIBSTDCXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The tool uses next to nothing of the C++ runtime; mapping the shared one
+    # (and libm, which comes with it) would more than double its memory.
+    if(NOT ZARN_PORTABLE)
+        check_linker_flag(CXX "-Wl,--as-needed" ZARN_HAVE_AS_NEEDED)
+    endif()
+    list(APPEND zarn_tool_link_options -static-libstdc++ -static-libgcc
+        $<$<BOOL:${ZARN_HAVE_AS_NEEDED}>:-Wl,--as-needed>)
+endif()

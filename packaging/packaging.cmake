@@ -1,0 +1,74 @@
+# SPDX-License-Identifier: MIT
+# What is installed, and the packages cpack makes of it: the Debian package
+# (the default on POSIX), the static Linux download (ZARN_STATIC), the
+# Windows zip, and the source tarball.
+include(GNUInstallDirs)
+
+# The manual page carries the project's version.
+configure_file(doc/zarn-starts.1 zarn-starts.1 @ONLY)
+find_program(GZIP gzip)
+find_program(GROFF groff)
+
+if(WIN32 OR ZARN_STATIC)
+    # A download: the program, the manual, the README, the licence and the
+    # changelog side by side in one folder. On Windows the manual is plain
+    # text, for want of man.
+    install(TARGETS zarn-starts RUNTIME DESTINATION .)
+    install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
+    if(NOT WIN32)
+        install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.1 DESTINATION .)
+    elseif(GROFF)
+        add_custom_command(
+            OUTPUT zarn-starts.txt
+            COMMAND ${GROFF} -man -Tascii -P-c -P-b -P-u -rWIN=1 zarn-starts.1 > zarn-starts.txt
+            DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.1
+            COMMENT "Rendering the manual page as text")
+        add_custom_target(man_text ALL DEPENDS zarn-starts.txt)
+        install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.txt DESTINATION .)
+    endif()
+else()
+    add_custom_command(
+        OUTPUT zarn-starts.1.gz
+        COMMAND ${GZIP} -9 -n -c zarn-starts.1 > zarn-starts.1.gz
+        DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.1
+        COMMENT "Compressing the manual page")
+    add_custom_target(man_page ALL DEPENDS zarn-starts.1.gz)
+    install(TARGETS zarn-starts RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+set(CPACK_PACKAGE_NAME zarn-starts)
+set(CPACK_PACKAGE_VENDOR "the zarn-starts developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+# Read by cpack when it runs (packaging/cpack_options.cmake.in): the time
+# stamps, and Debian's copyright file and changelog, which only the Debian
+# package carries.
+set(ZARN_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack_options.cmake")
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" zarn_processor)
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-win64")
+elseif(ZARN_STATIC)
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-${zarn_processor}-linux")
+else()
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZARN_MAINTAINER}")
+    set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_PACKAGE_DESCRIPTION "zarn-starts reads one map in the Zarn map format, from a file or from
+standard input, and prints the column, row and latitude of every start
+tile. It reads the map in one forward pass through a fixed buffer, so a
+map of any size works, through a pipe too, in the same small memory.")
+endif()
+# The source tarball: what is committed, without builds or the repository.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/out/" "\\\\.swp$")
+include(CPack)
