@@ -91,8 +91,11 @@ if(ZARN_FUZZ)
 endif()
 
 # How zarn-starts itself is linked (zarn_tool_link_options): alone when
-# ZARN_STATIC asks for it, else with the C++ runtime inside.
+# ZARN_STATIC asks for it, else with the C++ runtime inside. The static flag
+# goes among the libraries (zarn_tool_link_libraries), after the -pie that
+# CMake puts in for a PIE, which would otherwise win over it.
 set(zarn_tool_link_options "")
+set(zarn_tool_link_libraries "")
 if(MINGW)
     # wmain takes the arguments as UTF-16 (MSVC finds wmain by itself).
     list(APPEND zarn_tool_link_options -municode)
@@ -101,9 +104,9 @@ elseif(ZARN_STATIC)
         check_linker_flag(CXX -static-pie ZARN_HAVE_STATIC_PIE)
     endif()
     if(ZARN_HAVE_STATIC_PIE)
-        list(APPEND zarn_tool_link_options -static-pie)
+        list(APPEND zarn_tool_link_libraries -static-pie)
     else()
-        list(APPEND zarn_tool_link_options -static)
+        list(APPEND zarn_tool_link_libraries -static)
     endif()
 elseif(ZARN_STATIC_LIBSTDCXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # The tool uses next to nothing of the C++ runtime; mapping the shared one

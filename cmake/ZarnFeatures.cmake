@@ -17,10 +17,16 @@ else()
         check_symbol_exists(F_SETPIPE_SZ fcntl.h ZARN_HAVE_F_SETPIPE_SZ)
         unset(CMAKE_REQUIRED_DEFINITIONS)
     endif()
-    # target_clones needs ifunc, which Mach-O and PE lack, and an x86 target.
+    # target_clones needs ifunc, which Mach-O and PE lack, and an x86 target;
+    # a compiler that only warns and ignores it does not have it.
+    set(CMAKE_REQUIRED_FLAGS -Werror)
     check_cxx_source_compiles([[
+        #if !defined(__x86_64__) && !defined(__i386__)
+        #error "an AVX2 clone needs an x86 target"
+        #endif
         __attribute__((target_clones("avx2", "default"))) int pick() { return 1; }
         int main() { return pick() - 1; }]] ZARN_HAVE_TARGET_CLONES)
+    unset(CMAKE_REQUIRED_FLAGS)
 endif()
 foreach(feature POSIX_FADVISE F_SETPIPE_SZ TARGET_CLONES)
     if(ZARN_HAVE_${feature})

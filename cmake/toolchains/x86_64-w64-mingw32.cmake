@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with mingw-w64 (Debian
-# g++-mingw-w64-x86-64-posix); programs run under wine (Debian wine64).
+# g++-mingw-w64-x86-64-posix); programs run under wine (Debian wine64),
+# through the script beside this file.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -11,6 +12,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# wine's own messages stay out of standard error; arguments are decoded as
-# UTF-8.
-set(CMAKE_CROSSCOMPILING_EMULATOR env;WINEDEBUG=-all;LANG=C.UTF-8;/usr/lib/wine/wine64)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine)
