@@ -117,7 +117,7 @@ TEST(Cli, EveryMapGivesItsExactOutputAndStatusWhicheverWayItComes) {
     for (const map_case& c : map_cases()) {
         folder.write("map", c.map);
         for (const auto& [way, script] : INPUT_WAYS) {
-            EXPECT_EQ(run_script(folder, script), (tool_run{c.out, "", c.status}))
+            EXPECT_RUN(run_script(folder, script), (tool_run{c.out, "", c.status}))
                 << c.name << ", " << way;
         }
     }
@@ -127,7 +127,7 @@ TEST(Cli, TwoArgumentsReadStandardInputEvenWhenTheFirstIsAMap) {
     const scratch_folder folder;
     folder.write("map", map_bytes(1, 2, {{0, 0}}));
     folder.write("other", map_bytes(1, 2, {{0, 1}}));
-    EXPECT_EQ(run_script(folder, "\"$ZS\" map missing < other"),
+    EXPECT_RUN(run_script(folder, "\"$ZS\" map missing < other"),
               (tool_run{start_line(0, 1, "0.000000"), "", 0}));
 }
 
@@ -139,24 +139,24 @@ TEST(Cli, APathThatCannotBeOpenedIsPrintedAsPassed) {
         {"\"$ZS\" missing/../map", "Error opening file missing/../map\n"},
     };
     for (const auto& [script, out] : cases) {
-        EXPECT_EQ(run_script(folder, script, map_bytes(1, 1, {{0, 0}})), (tool_run{out, "", 1}))
+        EXPECT_RUN(run_script(folder, script, map_bytes(1, 1, {{0, 0}})), (tool_run{out, "", 1}))
             << script;
     }
 }
 
 TEST(Cli, ADirectoryIsAFileThatCannotBeOpened) {
     const scratch_folder folder;
-    EXPECT_EQ(run_script(folder, "mkdir maps && \"$ZS\" maps/"),
+    EXPECT_RUN(run_script(folder, "mkdir maps && \"$ZS\" maps/"),
               (tool_run{"Error opening file maps/\n", "", 1}));
-    EXPECT_EQ(run_script(folder, "\"$ZS\" ."), (tool_run{"Error opening file .\n", "", 1}));
+    EXPECT_RUN(run_script(folder, "\"$ZS\" ."), (tool_run{"Error opening file .\n", "", 1}));
 }
 
 TEST(Cli, APathOutsideAsciiOpensAndIsPrintedBackAsUtf8) {
     const scratch_folder folder;
     folder.write("carte_\xC3\xA9t\xC3\xA9_\xE5\x9C\xB0\xE5\x9B\xBE.map", map_bytes(1, 2, {{0, 1}}));
-    EXPECT_EQ(run_script(folder, "\"$ZS\" carte_\xC3\xA9t\xC3\xA9_\xE5\x9C\xB0\xE5\x9B\xBE.map"),
+    EXPECT_RUN(run_script(folder, "\"$ZS\" carte_\xC3\xA9t\xC3\xA9_\xE5\x9C\xB0\xE5\x9B\xBE.map"),
               (tool_run{start_line(0, 1, "0.000000"), "", 0}));
-    EXPECT_EQ(run_script(folder, "\"$ZS\" \xC3\xA9t\xC3\xA9.map"),
+    EXPECT_RUN(run_script(folder, "\"$ZS\" \xC3\xA9t\xC3\xA9.map"),
               (tool_run{"Error opening file \xC3\xA9t\xC3\xA9.map\n", "", 1}));
 }
 

@@ -40,8 +40,8 @@ TEST(Faults, AMapCutAtEveryOffset) {
             expected.status = 1;
         }
         folder.write("map", map.substr(0, cut));
-        EXPECT_EQ(run_script(folder, "\"$ZS\" map"), expected) << "cut at " << cut;
-        EXPECT_EQ(run_script(folder, "cat map | \"$ZS\""), expected)
+        EXPECT_RUN(run_script(folder, "\"$ZS\" map"), expected) << "cut at " << cut;
+        EXPECT_RUN(run_script(folder, "cat map | \"$ZS\""), expected)
             << "cut at " << cut << ", piped";
     }
 }
@@ -61,7 +61,7 @@ TEST(Faults, AFileThatCannotBeReadForPermission) {
         script += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
     script += "\"$ZS\" locked.map";
-    EXPECT_EQ(run_script(folder, script), (tool_run{"Error opening file locked.map\n", "", 1}));
+    EXPECT_RUN(run_script(folder, script), (tool_run{"Error opening file locked.map\n", "", 1}));
 }
 
 TEST(Faults, AReadErrorIsReportedAsOne) {
@@ -82,7 +82,7 @@ TEST(Faults, AReadErrorIsReportedAsOne) {
                          {"", READ_ERROR + "/proc/self/mem: Input/output error\n", 1}});
     }
     for (const auto& [script, expected] : cases) {
-        EXPECT_EQ(run_script(folder, script), expected) << script;
+        EXPECT_RUN(run_script(folder, script), expected) << script;
     }
 }
 
@@ -105,7 +105,7 @@ TEST(Faults, InputFileIsOutputFile) {
     for (const auto& [script, expected] : cases) {
         folder.write("map", map);
         std::filesystem::remove(folder.path() / "link");
-        EXPECT_EQ(run_script(folder, script + unchanged, "", output_of::script), expected) << script;
+        EXPECT_RUN(run_script(folder, script + unchanged, "", output_of::script), expected) << script;
     }
 }
 
@@ -127,8 +127,8 @@ TEST(Faults, ASeekableInputIsLeftRightAfterTheLastByteUsed) {
     };
     for (const auto& [script, expected] : cases) {
         const tool_run run = run_script(folder, script);
-        EXPECT_EQ(run.out, expected) << script;
-        EXPECT_EQ(run.err, "") << script;
+        EXPECT_SAME_TEXT(run.out, expected) << script;
+        EXPECT_SAME_TEXT(run.err, "") << script;
     }
 }
 
@@ -143,7 +143,7 @@ TEST(Faults, APipeThatTricklesGivesWhatTheFileGives) {
     ASSERT_EQ(from_file.status, 0);
     ASSERT_FALSE(from_file.out.empty());
     for (const char* way : {"1 0", "7 0", "13 2000", "4093 1000"}) {
-        EXPECT_EQ(
+        EXPECT_RUN(
             run_script(folder, std::string("'") + TRICKLE_PATH + "' " + way + " map | \"$ZS\""),
             from_file)
             << way;
@@ -163,7 +163,7 @@ TEST(Faults, StandardOutputFullOrClosed) {
         {"\"$ZS\" < starts >&-", {"", WRITE_ERROR + "Bad file descriptor\n", 1}},
     };
     for (const auto& [script, expected] : cases) {
-        EXPECT_EQ(run_script(folder, script), expected) << script;
+        EXPECT_RUN(run_script(folder, script), expected) << script;
     }
 }
 
@@ -182,8 +182,8 @@ TEST(Faults, AReaderThatGoesAway) {
     // Windows has no SIGPIPE: a reader that goes away is a write error there.
     const tool_run killed = TOOL_IS_WINDOWS ? tool_run{"1\n", WRITE_ERROR + "Broken pipe\n", 0}
                                             : tool_run{"141\n", "", 0};
-    EXPECT_EQ(run_script(folder, pipeline, "", output_of::script), killed);
-    EXPECT_EQ(run_script(folder, "trap '' PIPE; " + pipeline, "", output_of::script),
+    EXPECT_RUN(run_script(folder, pipeline, "", output_of::script), killed);
+    EXPECT_RUN(run_script(folder, "trap '' PIPE; " + pipeline, "", output_of::script),
               (tool_run{"1\n", WRITE_ERROR + "Broken pipe\n", 0}));
 }
 
@@ -192,7 +192,7 @@ TEST(Faults, AnEndlessStreamOfStartsIntoAFullDeviceEndsAtOnce) {
     // the tool stops at its first failed write.
     const scratch_folder folder;
     folder.write("header", header_bytes(2147483647, 2147483647));
-    EXPECT_EQ(run_script(folder,
+    EXPECT_RUN(run_script(folder,
                          "{ cat header; tr '\\0' ' ' < /dev/zero; } | timeout 30 \"$ZS\" > /dev/full;"
                          " echo ${PIPESTATUS[1]}",
                          "", output_of::script),
@@ -209,7 +209,7 @@ TEST(Faults, AMapFileBeyond4GiBOpens) {
     if (error) {
         GTEST_SKIP() << "cannot make a 5 GiB sparse file here: " << error.message();
     }
-    EXPECT_EQ(run_script(folder, "\"$ZS\" large.map"),
+    EXPECT_RUN(run_script(folder, "\"$ZS\" large.map"),
               (tool_run{start_line(0, 0, "nan"), "", 0}));
     std::filesystem::remove(map);
 }
@@ -217,7 +217,7 @@ TEST(Faults, AMapFileBeyond4GiBOpens) {
 TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
     const scratch_folder folder;
     folder.write("huge", header_bytes(2147483647, 2147483647));
-    EXPECT_EQ(run_script(folder, "timeout 60 \"$ZS\" huge"), (tool_run{TRUNCATED, "", 1}));
+    EXPECT_RUN(run_script(folder, "timeout 60 \"$ZS\" huge"), (tool_run{TRUNCATED, "", 1}));
 
     // Three whole rows of a 65536 x 65536 map, then nothing.
     std::string map = header_bytes(65536, 65536);
@@ -236,12 +236,12 @@ TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
     }
     folder.write("rows", map);
     const tool_run by_path = run_script(folder, "timeout 60 \"$ZS\" rows");
-    EXPECT_EQ(by_path, (tool_run{expected + TRUNCATED, "", 1}));
+    EXPECT_RUN(by_path, (tool_run{expected + TRUNCATED, "", 1}));
     // Nothing is sized from the header: a few MiB, as for any map.
     if (!TOOL_IS_EMULATED) {
         EXPECT_LT(by_path.peak_kib, 16 * 1024);
     }
-    EXPECT_EQ(run_script(folder, "cat rows | timeout 60 \"$ZS\""),
+    EXPECT_RUN(run_script(folder, "cat rows | timeout 60 \"$ZS\""),
               (tool_run{expected + TRUNCATED, "", 1}));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map_bytes.hpp"
+#include "text_diff.hpp"
 
 namespace zarn {
 namespace {
@@ -28,7 +29,7 @@ TEST(OutBuffer, DeliversEverythingThroughShortWrites) {
             expected += piece;
         }
         EXPECT_TRUE(out->flush());
-        EXPECT_EQ(writer.text, expected) << size;
+        EXPECT_SAME_TEXT(writer.text, expected) << size;
     }
 }
 
@@ -41,7 +42,7 @@ TEST(OutBuffer, RemembersTheFirstFailedWrite) {
     EXPECT_EQ(out->error(), ENOSPC);
     out->put("more");
     EXPECT_FALSE(out->flush());
-    EXPECT_EQ(writer.text, "0123456789");
+    EXPECT_SAME_TEXT(writer.text, "0123456789");
 }
 
 class closing_writer final : public byte_writer {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map_bytes.hpp"
+#include "text_diff.hpp"
 #include "start_report.hpp"
 
 namespace zarn {
@@ -143,7 +144,7 @@ TEST(ReportStarts, SameLinesWhateverPiecesTheInputComesIn) {
              {}, {1}, {3, 1, 4, 1, 5, 9, 2, 6}, {byte_source::DEFAULT_SIZE - 3}}) {
         const report_run run = run_report(map, chunks);
         EXPECT_EQ(run.outcome, report_outcome::complete);
-        EXPECT_EQ(run.out, expected);
+        EXPECT_SAME_TEXT(run.out, expected);
     }
 }
 
@@ -163,7 +164,7 @@ TEST(ReportStarts, NarrowAndWideRowsPlaceEachStartRight) {
         }
         const report_run run = run_report(map_bytes(width, height, starts), {5000, 3});
         EXPECT_EQ(run.outcome, report_outcome::complete) << width;
-        EXPECT_EQ(run.out, expected) << width;
+        EXPECT_SAME_TEXT(run.out, expected) << width;
     }
 }
 
@@ -190,7 +191,7 @@ TEST(ReportStarts, RunsOfStartsCountTheirColumnsRight) {
             const report_run run =
                 run_report(map_bytes(width, height, starts, 0x12345678U), chunks, sizes);
             EXPECT_EQ(run.outcome, report_outcome::complete);
-            EXPECT_EQ(run.out, expected) << sizes.first << " " << sizes.second;
+            EXPECT_SAME_TEXT(run.out, expected) << sizes.first << " " << sizes.second;
         }
     }
 }
@@ -211,7 +212,7 @@ TEST(ReportStarts, OutputOfManyBuffersFromOneSpanComesOutWhole) {
     for (const auto& sizes : BUFFER_SIZES) {
         const report_run run = run_report(map_bytes(500, 64, starts), {}, sizes);
         EXPECT_EQ(run.outcome, report_outcome::complete);
-        EXPECT_EQ(run.out, expected) << sizes.first << " " << sizes.second;
+        EXPECT_SAME_TEXT(run.out, expected) << sizes.first << " " << sizes.second;
     }
 }
 
@@ -244,7 +245,7 @@ TEST(ReportStarts, AReadErrorStopsTheWalkWithoutAMessage) {
             EXPECT_EQ(report_starts(*in, *out), report_outcome::read_failed) << c.at;
             EXPECT_EQ(in->error(), EIO);
             EXPECT_TRUE(out->flush());
-            EXPECT_EQ(writer.text, c.out) << c.at;
+            EXPECT_SAME_TEXT(writer.text, c.out) << c.at;
         }
     }
 }

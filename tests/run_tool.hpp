@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,9 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
+
+#include "text_diff.hpp"
 
 namespace zarn::testing {
 
@@ -25,10 +29,23 @@ namespace zarn::testing {
 inline constexpr bool TOOL_IS_WINDOWS = ZARN_TOOL_WINDOWS != 0;
 // It runs through an emulator, whose own memory hides the tool's.
 inline constexpr bool TOOL_IS_EMULATED = ZARN_TOOL_EMULATED != 0;
+// It is built with the sanitizers, which reserve terabytes of address space.
+inline constexpr bool TOOL_IS_SANITIZED = ZARN_TOOL_SANITIZED != 0;
 
-// Most that one script may write to a file, in KiB: a broken tool that
-// writes without end is killed (SIGXFSZ) long before the disk fills.
+// The bounds of one script, so that no single fault of the tool can flood
+// the disk, the memory or the clock, or outlive its test:
+// - the most it may write to a file, in KiB: a tool that writes without end
+//   is killed (SIGXFSZ) long before the disk fills;
+// - the most address space each of its processes may take, in KiB, where
+//   neither an emulator nor the sanitizers need more for themselves;
+// - the time it may take: then it and all it started are killed, and the
+//   run fails with status 124, as timeout(1) would;
+// - it runs in a session of its own, and whatever of it is still running
+//   when it ends is killed.
 inline constexpr long FILE_SIZE_CAP_KIB = long{64} * 1024;
+inline constexpr long ADDRESS_SPACE_CAP_KIB = long{1024} * 1024;
+inline constexpr std::chrono::seconds SCRIPT_TIME_LIMIT{TOOL_IS_EMULATED ? 120 : 60};
+inline constexpr int TIMED_OUT = 124;
 
 // A Windows tool's lines with their CR LF turned into LF, so that the tests
 // expect the same text everywhere; a bare LF is marked, and fails the test.
@@ -57,9 +74,32 @@ struct tool_run {
     }
 };
 
+// Printed short, if ever gtest prints one.
 inline std::ostream& operator<<(std::ostream& os, const tool_run& run) {
-    return os << "{out: \"" << run.out << "\", err: \"" << run.err << "\", status: " << run.status
-              << "}";
+    return os << "{out: \"" << shown(run.out, 0, SHOWN_BYTES) << "\", err: \""
+              << shown(run.err, 0, SHOWN_BYTES) << "\", status: " << run.status << "}";
+}
+
+// EXPECT_EQ for runs: the status, and for each stream where it first differs.
+inline ::testing::AssertionResult same_run(const char* actual_expression,
+                                           const char* expected_expression,
+                                           const tool_run& actual, const tool_run& expected) {
+    if (actual == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << actual_expression << " differs from " << expected_expression << ":\n";
+    if (actual.status != expected.status) {
+        failure << "status " << actual.status << " (actual) and " << expected.status
+                << " (expected)\n";
+    }
+    if (actual.out != expected.out) {
+        failure << "standard output: " << text_difference(actual.out, expected.out);
+    }
+    if (actual.err != expected.err) {
+        failure << "standard error: " << text_difference(actual.err, expected.err);
+    }
+    return failure;
 }
 
 // A fresh folder under the system's temporary folder, removed at the end.
@@ -101,7 +141,7 @@ private:
 enum class output_of { tool, script };
 
 // Runs `script` with bash inside `folder`, with $ZS naming the tool and the
-// bytes of `input` on standard input, and no file written beyond the cap.
+// bytes of `input` on standard input, within the bounds above.
 inline tool_run run_script(const scratch_folder& folder, const std::string& script,
                            const std::string& input = "", output_of lines = output_of::tool) {
     folder.write(".stdin", input);
@@ -110,7 +150,9 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
-        if (::chdir(folder.path().c_str()) != 0) {
+        // A session of its own: the script's processes are one group, which
+        // can be ended as a whole.
+        if (::setsid() < 0 || ::chdir(folder.path().c_str()) != 0) {
             ::_exit(120);
         }
         const int in = ::open(".stdin", O_RDONLY);
@@ -124,24 +166,48 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
         // default; a script that wants it ignored says so with trap.
         ::signal(SIGPIPE, SIG_DFL);
         ::setenv("ZS", ZARN_STARTS_PATH, 1);
-        const std::string bounded =
-            "ulimit -f " + std::to_string(FILE_SIZE_CAP_KIB) + " || exit 123\n" + script;
+        std::string bounded = "ulimit -f " + std::to_string(FILE_SIZE_CAP_KIB) + " || exit 123\n";
+        if (!TOOL_IS_EMULATED && !TOOL_IS_SANITIZED) {
+            bounded += "ulimit -v " + std::to_string(ADDRESS_SPACE_CAP_KIB) + " || exit 123\n";
+        }
+        bounded += script;
         ::execl("/bin/bash", "bash", "-c", bounded.c_str(), static_cast<char*>(nullptr));
         ::_exit(122);
     }
     int status = 0;
     rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    bool timed_out = false;
+    const auto deadline = std::chrono::steady_clock::now() + SCRIPT_TIME_LIMIT;
+    for (;;) {
+        const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
+        if (done == child || (done < 0 && errno != EINTR)) {
+            break;
+        }
+        if (!timed_out && std::chrono::steady_clock::now() > deadline) {
+            ::kill(-child, SIGKILL);
+            timed_out = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // What the script left running in the background ends with it.
+    ::kill(-child, SIGKILL);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    tool_run run{folder.read(".stdout"), folder.read(".stderr"), code, usage.ru_maxrss};
+    tool_run run{folder.read(".stdout"), folder.read(".stderr"), timed_out ? TIMED_OUT : code,
+                 usage.ru_maxrss};
     if (TOOL_IS_WINDOWS) {
         if (lines == output_of::tool) {
             run.out = unix_line_ends(run.out);
         }
         run.err = unix_line_ends(run.err);
     }
+    if (timed_out) {
+        run.err += "[the script was killed after " +
+                   std::to_string(SCRIPT_TIME_LIMIT.count()) + " s]";
+    }
     return run;
 }
 
 }  // namespace zarn::testing
+
+// EXPECT_EQ for runs, whose failure prints little.
+#define EXPECT_RUN(actual, expected) EXPECT_PRED_FORMAT2(::zarn::testing::same_run, actual, expected)
