@@ -51,17 +51,24 @@ TEST(Faults, AFileThatCannotBeReadForPermission) {
         GTEST_SKIP() << "file modes do not reach a Windows program";
     }
     const scratch_folder folder;
+    folder.write("open.map", map_bytes(1, 1, {{0, 0}}));
     folder.write("locked.map", map_bytes(1, 1, {{0, 0}}));
-    std::string script = "chmod 000 locked.map && chmod 755 . && ";
+    std::string as_user = "chmod 644 open.map && chmod 000 locked.map && chmod 755 . && ";
     if (::geteuid() == 0) {
-        // Root is never refused: run as nobody.
+        // Root is never refused: run as nobody, who must be able to reach the
+        // tool first, wherever the tree lives.
         if (::access("/usr/bin/setpriv", X_OK) != 0) {
             GTEST_SKIP() << "running as root without setpriv";
         }
-        script += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        as_user += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        const tool_run reach = run_script(folder, as_user + "\"$ZS\" open.map");
+        if (reach.status != 0) {
+            GTEST_SKIP() << "nobody cannot run the tool from where this tree lives (status "
+                         << reach.status << ")";
+        }
     }
-    script += "\"$ZS\" locked.map";
-    EXPECT_RUN(run_script(folder, script), (tool_run{"Error opening file locked.map\n", "", 1}));
+    EXPECT_RUN(run_script(folder, as_user + "\"$ZS\" locked.map"),
+               (tool_run{"Error opening file locked.map\n", "", 1}));
 }
 
 TEST(Faults, AReadErrorIsReportedAsOne) {
@@ -73,6 +80,8 @@ TEST(Faults, AReadErrorIsReportedAsOne) {
     std::vector<std::pair<std::string, tool_run>> cases = {
         {"\"$ZS\" < /dev/null", {NOT_A_MAP, "", 1}},
         {"\"$ZS\" <&-", {"", READ_ERROR + "standard input: " + closed_input + "\n", 1}},
+        // With standard input closed the map gets descriptor 0: still a map.
+        {"\"$ZS\" map <&-", {start_line(0, 0, "nan"), "", 0}},
     };
     if (!TOOL_IS_WINDOWS) {
         // A directory on standard input opens but fails to read; the memory
@@ -94,6 +103,8 @@ TEST(Faults, InputFileIsOutputFile) {
     // The file is left as it was, whatever the tool did.
     const std::string unchanged = "; status=$?; cmp -s map map.orig && echo unchanged; exit $status";
     const std::vector<std::pair<std::string, tool_run>> cases = {
+        // Only a regular file: one device on both sides is no loop.
+        {"\"$ZS\" < /dev/null > /dev/null; echo $?", {"1\nunchanged\n", "", 0}},
         {"\"$ZS\" map >> map", {"unchanged\n", "zarn-starts: map: input file is output file\n", 1}},
         {"\"$ZS\" < map >> map",
          {"unchanged\n", "zarn-starts: standard input: input file is output file\n", 1}},
@@ -116,6 +127,9 @@ TEST(Faults, ASeekableInputIsLeftRightAfterTheLastByteUsed) {
     folder.write("trailer.map", map + "REST");
     folder.write("refused", "ZarnXapREST");
     folder.write("header-only", testing::header_bytes(0, 0) + "REST");
+    // Cut two bytes into its last word ("AA"), which were read all the same.
+    const std::string cut = map_bytes(2, 2, {{0, 0}}, 0x41414141U);
+    folder.write("cut.map", cut.substr(0, cut.size() - 2));
     const std::vector<std::pair<std::string, std::string>> cases = {
         // Two maps one after the other: two runs list both.
         {"{ \"$ZS\"; \"$ZS\"; } < two.map",
@@ -124,6 +138,8 @@ TEST(Faults, ASeekableInputIsLeftRightAfterTheLastByteUsed) {
         // Refused at byte 4: the stream stands at byte 5.
         {"{ \"$ZS\"; cat; } < refused", NOT_A_MAP + "apREST"},
         {"{ \"$ZS\"; cat; } < header-only", "REST"},
+        // A truncated map is read to its end: nothing is left to give back.
+        {"{ \"$ZS\"; cat; } < cut.map", start_line(0, 0, "90.000000") + TRUNCATED},
     };
     for (const auto& [script, expected] : cases) {
         const tool_run run = run_script(folder, script);
@@ -159,7 +175,11 @@ TEST(Faults, StandardOutputFullOrClosed) {
         {"\"$ZS\" missing > /dev/full", {"", WRITE_ERROR + "No space left on device\n", 1}},
         {"\"$ZS\" starts >&-", {"", WRITE_ERROR + "Bad file descriptor\n", 1}},
         {"\"$ZS\" none > /dev/full", {"", "", 0}},
+        // Here the map takes descriptor 1, and closes cleanly at the end.
         {"\"$ZS\" none >&-", {"", "", 0}},
+        // Here descriptor 1 is closed, and nothing was to be written to it:
+        // closing it says EBADF, which is no failure of the output.
+        {"\"$ZS\" < none >&-", {"", "", 0}},
         {"\"$ZS\" < starts >&-", {"", WRITE_ERROR + "Bad file descriptor\n", 1}},
     };
     for (const auto& [script, expected] : cases) {
@@ -176,9 +196,9 @@ TEST(Faults, AReaderThatGoesAway) {
         }
     }
     folder.write("map", map_bytes(1024, 512, all));
-    // The tool's own status, through PIPESTATUS; the timeout bounds a hang.
+    // The tool's own status, through PIPESTATUS; the harness bounds a hang.
     const std::string pipeline =
-        "timeout 60 \"$ZS\" map | head -c 10 > /dev/null; echo ${PIPESTATUS[0]}";
+        "\"$ZS\" map | head -c 10 > /dev/null; echo ${PIPESTATUS[0]}";
     // Windows has no SIGPIPE: a reader that goes away is a write error there.
     const tool_run killed = TOOL_IS_WINDOWS ? tool_run{"1\n", WRITE_ERROR + "Broken pipe\n", 0}
                                             : tool_run{"141\n", "", 0};
@@ -193,7 +213,7 @@ TEST(Faults, AnEndlessStreamOfStartsIntoAFullDeviceEndsAtOnce) {
     const scratch_folder folder;
     folder.write("header", header_bytes(2147483647, 2147483647));
     EXPECT_RUN(run_script(folder,
-                         "{ cat header; tr '\\0' ' ' < /dev/zero; } | timeout 30 \"$ZS\" > /dev/full;"
+                         "{ cat header; tr '\\0' ' ' < /dev/zero; } | \"$ZS\" > /dev/full;"
                          " echo ${PIPESTATUS[1]}",
                          "", output_of::script),
               (tool_run{"1\n", WRITE_ERROR + "No space left on device\n", 0}));
@@ -217,7 +237,7 @@ TEST(Faults, AMapFileBeyond4GiBOpens) {
 TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
     const scratch_folder folder;
     folder.write("huge", header_bytes(2147483647, 2147483647));
-    EXPECT_RUN(run_script(folder, "timeout 60 \"$ZS\" huge"), (tool_run{TRUNCATED, "", 1}));
+    EXPECT_RUN(run_script(folder, "\"$ZS\" huge"), (tool_run{TRUNCATED, "", 1}));
 
     // Three whole rows of a 65536 x 65536 map, then nothing.
     std::string map = header_bytes(65536, 65536);
@@ -235,13 +255,13 @@ TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
         }
     }
     folder.write("rows", map);
-    const tool_run by_path = run_script(folder, "timeout 60 \"$ZS\" rows");
+    const tool_run by_path = run_script(folder, "\"$ZS\" rows");
     EXPECT_RUN(by_path, (tool_run{expected + TRUNCATED, "", 1}));
     // Nothing is sized from the header: a few MiB, as for any map.
     if (!TOOL_IS_EMULATED) {
         EXPECT_LT(by_path.peak_kib, 16 * 1024);
     }
-    EXPECT_RUN(run_script(folder, "cat rows | timeout 60 \"$ZS\""),
+    EXPECT_RUN(run_script(folder, "cat rows | \"$ZS\""),
               (tool_run{expected + TRUNCATED, "", 1}));
 }
 

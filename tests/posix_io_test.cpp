@@ -33,10 +33,18 @@ TEST(RetryIo, RetriesInterruptedCallsAndStopsAtOtherErrors) {
         {{}, -1, {0, EIO}, 1},
         {{EINTR, EINTR}, -1, {0, EIO}, 3},
     };
+    // Always ready: a loop that waited where it should not would not hang.
+    const int ready = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(ready, 0);
     for (const io_case& c : cases) {
         int calls = 0;
-        const io_result result = retry_io(-1, POLLIN, [&]() -> ssize_t {
+        const io_result result = retry_io(ready, POLLIN, [&]() -> ssize_t {
             const auto at = static_cast<std::size_t>(calls++);
+            // A loop that retries what it should not is stopped here, and
+            // fails on the count of its calls.
+            if (calls > c.calls + 100) {
+                return 0;
+            }
             if (at < c.errors.size()) {
                 errno = c.errors[at];
                 return -1;
@@ -50,6 +58,7 @@ TEST(RetryIo, RetriesInterruptedCallsAndStopsAtOtherErrors) {
         EXPECT_EQ(result.error, c.result.error);
         EXPECT_EQ(calls, c.calls);
     }
+    ::close(ready);
 }
 
 struct pipe_ends {

@@ -44,8 +44,13 @@ inline constexpr bool TOOL_IS_SANITIZED = ZARN_TOOL_SANITIZED != 0;
 //   when it ends is killed.
 inline constexpr long FILE_SIZE_CAP_KIB = long{64} * 1024;
 inline constexpr long ADDRESS_SPACE_CAP_KIB = long{1024} * 1024;
-inline constexpr std::chrono::seconds SCRIPT_TIME_LIMIT{TOOL_IS_EMULATED ? 120 : 60};
+inline constexpr std::chrono::seconds SCRIPT_TIME_LIMIT{TOOL_IS_EMULATED ? 60 : 20};
 inline constexpr int TIMED_OUT = 124;
+// Once one script of a test has been killed for time, the test has failed:
+// its later scripts get this long, so that a hang fails it in seconds, not
+// once per script.
+inline constexpr std::chrono::seconds TIME_LIMIT_AFTER_A_HANG{2};
+inline bool a_script_hung = false;
 
 // A Windows tool's lines with their CR LF turned into LF, so that the tests
 // expect the same text everywhere; a bare LF is marked, and fails the test.
@@ -177,7 +182,8 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
     int status = 0;
     rusage usage{};
     bool timed_out = false;
-    const auto deadline = std::chrono::steady_clock::now() + SCRIPT_TIME_LIMIT;
+    const auto limit = a_script_hung ? TIME_LIMIT_AFTER_A_HANG : SCRIPT_TIME_LIMIT;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
         if (done == child || (done < 0 && errno != EINTR)) {
@@ -201,8 +207,8 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
         run.err = unix_line_ends(run.err);
     }
     if (timed_out) {
-        run.err += "[the script was killed after " +
-                   std::to_string(SCRIPT_TIME_LIMIT.count()) + " s]";
+        a_script_hung = true;
+        run.err += "[the script was killed after " + std::to_string(limit.count()) + " s]";
     }
     return run;
 }

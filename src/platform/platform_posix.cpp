@@ -89,10 +89,12 @@ bool is_same_regular_file(handle input, handle output) {
     struct stat in {};
     struct stat out {};
     // The same descriptor means standard output was closed and the map took
-    // its number: writes to it fail, as to any closed output.
+    // its number: writes to it fail, as to any closed output. Only a regular
+    // file can feed the tool its own lines back: a device or a terminal on
+    // both sides (`< /dev/null > /dev/null`, a terminal session) is no loop,
+    // as cat exempts them too.
     return input != output && ::fstat(input, &in) == 0 && ::fstat(output, &out) == 0 &&
-           S_ISREG(out.st_mode) &&
-           in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+           S_ISREG(out.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
 void give_back(handle stream, std::uint64_t count) {
@@ -105,7 +107,9 @@ void give_back(handle stream, std::uint64_t count) {
 
 int close_checked(handle stream) {
     // Not retried on EINTR: the descriptor is gone whatever close returned.
-    // EBADF means it was never open; any write to it has failed already.
+    // EBADF means the stream was never open (`zarn-starts < map >&-`): a run
+    // that had something to write has failed on its first write already, and
+    // one that had nothing to write has lost nothing.
     if (::close(stream) != 0 && errno != EINTR && errno != EBADF) {
         return errno;
     }
