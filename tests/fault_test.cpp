@@ -95,6 +95,31 @@ TEST(Faults, AReadErrorIsReportedAsOne) {
     }
 }
 
+TEST(Faults, MessagesAreWholeWhateverThePathsLength) {
+    // Paths far longer than any buffer of the tool: each line comes out
+    // whole, the reason at its end.
+    const scratch_folder folder;
+    folder.write("map", map_bytes(1, 2, {{0, 0}}));
+    std::string deep;
+    for (int i = 0; i < 1500; ++i) {
+        deep += "./";
+    }
+    deep += "map";
+    std::vector<std::pair<std::string, tool_run>> cases = {
+        {"\"$ZS\" " + deep + " >> map",
+         {"", "zarn-starts: " + deep + ": input file is output file\n", 1}},
+        {"\"$ZS\" missing/" + deep, {"Error opening file missing/" + deep + "\n", "", 1}},
+    };
+    if (!TOOL_IS_WINDOWS) {
+        const std::string slashes(1100, '/');
+        cases.push_back({"\"$ZS\" " + slashes + "proc/self/mem",
+                         {"", READ_ERROR + slashes + "proc/self/mem: Input/output error\n", 1}});
+    }
+    for (const auto& [script, expected] : cases) {
+        EXPECT_RUN(run_script(folder, script), expected) << script.substr(0, 40);
+    }
+}
+
 TEST(Faults, InputFileIsOutputFile) {
     const scratch_folder folder;
     const std::string map = map_bytes(2, 3, {{1, 0}, {0, 2}});
