@@ -15,7 +15,6 @@ namespace zarn {
 
 namespace {
 
-
 constexpr std::string_view NOT_A_MAP = "Not a Zarn map";
 constexpr std::string_view TRUNCATED = "Truncated Zarn map";
 constexpr std::string_view LINE_START = "Start at ";
@@ -25,9 +24,10 @@ constexpr std::string_view NAN_TEXT = "nan";
 
 constexpr std::size_t INT32_TEXT_MAX = 11;  // "-2147483648"
 
-// Makes start lines: "Start at <column>" + " <row> Latitude <latitude>\n".
-// The row's part is made once per row that has a start tile; along a run of
-// start tiles the column's digits are counted up in place.
+// Makes start lines, "Start at <column>" + " <row> Latitude <latitude>" and
+// the line end, and holds the walk's one position: the tile whose line it
+// makes. The row's part is made once per row that has a start tile; along a
+// run of start tiles the column's digits are counted up in place.
 class start_line_maker {
 public:
     static constexpr std::size_t HEAD_CAPACITY = 32;
@@ -38,14 +38,20 @@ public:
                   TAIL_CAPACITY);
     static_assert(MAX_LINE <= out_buffer::MAX_ROOM);
 
-    explicit start_line_maker(std::int32_t height) : height_(height) {
+    // Stands at the first tile of a map of `width` columns and `height` rows,
+    // both positive.
+    start_line_maker(std::uint64_t width, std::int32_t height) : width_(width), height_(height) {
         std::memcpy(head_.data(), LINE_START.data(), LINE_START.size());
+        set_column(0);
+        set_row(0);
     }
 
-    // Moves to the tile at `column`, `row`.
-    void move_to(std::uint64_t column, std::uint64_t row) {
-        if (row != row_) {
-            set_row(row);
+    // Moves `count` tiles forward in grid order.
+    void move_by(std::uint64_t count) {
+        std::uint64_t column = column_ + count;
+        if (column >= width_) {
+            set_row(row_ + column / width_);
+            column %= width_;
         }
         if (column != column_) {
             set_column(column);
@@ -73,6 +79,9 @@ public:
         }
         set_column(column_);  // all nines: one digit more
     }
+
+    // The tiles from this one to the end of its row, this one included.
+    [[nodiscard]] std::uint64_t left_in_row() const { return width_ - column_; }
 
     // Writes the line of the current tile at `line`, which has room for
     // MAX_LINE bytes; returns its end.
@@ -106,15 +115,84 @@ private:
         row_ = row;
     }
 
+    std::uint64_t width_;
     std::int32_t height_;
-    std::uint64_t row_ = UINT64_MAX;
-    std::uint64_t column_ = UINT64_MAX;
+    // The current tile. head_ holds "Start at " and the digits of column_,
+    // head_size_ bytes, except that its last digit is stale after
+    // next_column: the true one is last_digit_, which write() puts in.
+    // tail_ holds the part of row_, tail_size_ bytes.
+    std::uint64_t column_ = 0;
+    std::uint64_t row_ = 0;
     std::size_t head_size_ = 0;
     std::size_t tail_size_ = 0;
     char last_digit_ = '0';
     std::array<char, HEAD_CAPACITY> head_{};
     std::array<char, TAIL_CAPACITY> tail_{};
 };
+
+// Writes the lines of the start tiles among the whole words of `words`, the
+// next words of the grid. `lines` stands `ahead` tiles before the first of
+// them; returns how far before the first word after them it stands then.
+// From start tile to start tile it moves forward, and along each run of
+// start tiles within a row column by column. The output pointer is a local,
+// so that it can live in a register.
+std::uint64_t write_span_lines(std::span<const unsigned char> words, std::uint64_t ahead,
+                               start_line_maker& lines, out_buffer& out) {
+    const std::size_t count = words.size() / TILE_WORD_SIZE;
+    std::size_t stands_at = 0;  // the word `ahead` tiles after the current tile
+    char* cursor = out.next();
+    const char* const room_end = out.end() - start_line_maker::MAX_LINE;
+    for (std::size_t index = next_start(words, 0); index < count;
+         index = next_start(words, index)) {
+        lines.move_by(ahead + (index - stands_at));
+        const std::uint64_t row_left = lines.left_in_row();
+        const std::size_t run_end =
+            row_left < count - index ? index + static_cast<std::size_t>(row_left) : count;
+        for (;;) {
+            if (cursor > room_end) {
+                out.commit(cursor);
+                cursor = out.make_room();
+            }
+            cursor = lines.write(cursor);
+            ++index;
+            if (index == run_end ||
+                !is_start(load_tile_word(words.data() + index * TILE_WORD_SIZE))) {
+                break;
+            }
+            lines.next_column();
+        }
+        // The run ended at word index - 1, where the line maker stands.
+        ahead = 0;
+        stands_at = index - 1;
+    }
+    out.commit(cursor);
+    return ahead + (count - stands_at);
+}
+
+// Walks a grid of `width` × `height` tiles, both positive, span by span.
+report_outcome walk_grid(byte_source& in, out_buffer& out, std::int32_t width,
+                         std::int32_t height) {
+    std::uint64_t remaining = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    start_line_maker lines(static_cast<std::uint64_t>(width), height);
+    std::uint64_t ahead = 0;  // the line maker stands at the first tile
+    while (remaining > 0) {
+        const std::span<const unsigned char> words = in.next_words(remaining);
+        if (words.empty()) {
+            if (in.error() != 0) {
+                return report_outcome::read_failed;
+            }
+            out.put(TRUNCATED);
+            out.put(LINE_END);
+            return report_outcome::truncated;
+        }
+        ahead = write_span_lines(words, ahead, lines, out);
+        remaining -= words.size() / TILE_WORD_SIZE;
+        if (out.failed()) {
+            return report_outcome::output_failed;
+        }
+    }
+    return report_outcome::complete;
+}
 
 }  // namespace
 
@@ -146,73 +224,7 @@ report_outcome report_starts(byte_source& in, out_buffer& out) {
     if (header->width <= 0 || header->height <= 0) {
         return report_outcome::complete;
     }
-    const auto width = static_cast<std::uint64_t>(header->width);
-    std::uint64_t remaining = width * static_cast<std::uint64_t>(header->height);
-    // Grid position of the first word of the next span.
-    std::uint64_t column = 0;
-    std::uint64_t row = 0;
-    start_line_maker lines(header->height);
-    while (remaining > 0) {
-        const std::span<const unsigned char> words = in.next_words(remaining);
-        if (words.empty()) {
-            if (in.error() != 0) {
-                return report_outcome::read_failed;
-            }
-            out.put(TRUNCATED);
-            out.put(LINE_END);
-            return report_outcome::truncated;
-        }
-        // Walk from start tile to start tile, and along each run of start
-        // tiles within a row. The position moves forward from hit to hit, so
-        // a division is needed only when a hit lies on a later row. The output
-        // pointer is a local so that it can live in a register.
-        const std::size_t count = words.size() / TILE_WORD_SIZE;
-        std::size_t hit_index = 0;
-        std::uint64_t hit_column = column;
-        std::uint64_t hit_row = row;
-        char* cursor = out.next();
-        const char* const room_end = out.end() - start_line_maker::MAX_LINE;
-        for (std::size_t index = next_start(words, 0); index < count;
-             index = next_start(words, index)) {
-            hit_column += index - hit_index;
-            hit_index = index;
-            if (hit_column >= width) {
-                hit_row += hit_column / width;
-                hit_column %= width;
-            }
-            lines.move_to(hit_column, hit_row);
-            const std::uint64_t row_left = width - hit_column;
-            const std::size_t run_end =
-                row_left < count - index ? index + static_cast<std::size_t>(row_left) : count;
-            for (;;) {
-                if (cursor > room_end) {
-                    out.commit(cursor);
-                    cursor = out.make_room();
-                }
-                cursor = lines.write(cursor);
-                ++index;
-                if (index == run_end ||
-                    !is_start(load_tile_word(words.data() + index * TILE_WORD_SIZE))) {
-                    break;
-                }
-                lines.next_column();
-            }
-            // The run ended on the same row, at index - 1.
-            hit_column += index - 1 - hit_index;
-            hit_index = index - 1;
-        }
-        out.commit(cursor);
-        column += count;
-        if (column >= width) {
-            row += column / width;
-            column %= width;
-        }
-        remaining -= count;
-        if (out.failed()) {
-            return report_outcome::output_failed;
-        }
-    }
-    return report_outcome::complete;
+    return walk_grid(in, out, header->width, header->height);
 }
 
 }  // namespace zarn
