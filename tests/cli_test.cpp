@@ -2,6 +2,7 @@
 // End-to-end: the zarn-starts under test, by path, by standard input, through
 // a pipe and with two arguments, compared on its whole output and status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -158,6 +159,42 @@ TEST(Cli, APathOutsideAsciiOpensAndIsPrintedBackAsUtf8) {
               (tool_run{start_line(0, 1, "0.000000"), "", 0}));
     EXPECT_RUN(run_script(folder, "\"$ZS\" \xC3\xA9t\xC3\xA9.map"),
               (tool_run{"Error opening file \xC3\xA9t\xC3\xA9.map\n", "", 1}));
+}
+
+TEST(Cli, APathLongerThanWindowsAllowsOpens) {
+    // 11 folders of 30 characters: over 330 characters, beyond Windows'
+    // MAX_PATH of 260, by a relative and by a full path.
+    const scratch_folder folder;
+    folder.write("map", map_bytes(1, 2, {{0, 1}}));
+    std::string deep;
+    for (int i = 0; i < 11; ++i) {
+        deep += "folder-of-thirty-characters-" + std::to_string(i % 10) + "/";
+    }
+    const std::string make = "mkdir -p " + deep + " && cp map " + deep + "m.map && ";
+    const tool_run expected{start_line(0, 1, "0.000000"), "", 0};
+    EXPECT_RUN(run_script(folder, make + "\"$ZS\" " + deep + "m.map"), expected);
+    EXPECT_RUN(run_script(folder, make + "\"$ZS\" \"$PWD/" + deep + "m.map\""), expected);
+}
+
+TEST(Cli, AConsoleShowsTheTextAsWrittenAndAPipeGetsUtf8) {
+    // A pseudo-terminal, which wine treats as a console: the path comes back
+    // on the screen as it was typed, on standard output and standard error.
+    if (::access("/usr/bin/script", X_OK) != 0) {
+        GTEST_SKIP() << "no script(1) to run the tool on a terminal";
+    }
+    const scratch_folder folder;
+    const std::string name = "nope_\xC3\xA9t\xC3\xA9_\xE5\x9C\xB0\xE5\x9B\xBE.map";
+    folder.write("\xC3\xA9t\xC3\xA9.map", map_bytes(1, 2, {{0, 1}}));
+    const tool_run screen = run_script(
+        folder, "script -qec '\"$ZS\" " + name + "; \"$ZS\" \xC3\xA9t\xC3\xA9.map >> \xC3\xA9t\xC3\xA9.map' /dev/null",
+        "", output_of::script);
+    EXPECT_NE(screen.out.find("Error opening file " + name), std::string::npos)
+        << shown(screen.out, 0, SHOWN_BYTES);
+    EXPECT_NE(screen.out.find("zarn-starts: \xC3\xA9t\xC3\xA9.map: input file is output file"),
+              std::string::npos)
+        << shown(screen.out, 0, SHOWN_BYTES);
+    EXPECT_RUN(run_script(folder, "\"$ZS\" " + name + " | cat"),
+               (tool_run{"Error opening file " + name + "\n", "", 0}));
 }
 
 }  // namespace

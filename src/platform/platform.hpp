@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#ifdef _WIN32
+#include <string>
+#endif
 
 #include "byte_io.hpp"
 
@@ -80,8 +83,14 @@ private:
 
 #ifdef _WIN32
 // Runs `run` over the UTF-16 argument vector turned into UTF-8, as POSIX
-// systems pass it; for wmain.
+// systems pass it; for wmain. First it makes sure that no call of the C
+// runtime can end the process over a stream that is not there.
 int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int argc, char** argv));
+
+// `path` as the tool opens it: as given when its full path is shorter than
+// MAX_PATH, else that full path in the extended form (\\?\C:\..., or
+// \\?\UNC\server\share\...), which has no such limit.
+std::wstring long_path_form(const std::wstring& path);
 #endif
 
 }  // namespace zarn::platform

@@ -3,13 +3,19 @@
 // streams, and the bytes move through Win32's ReadFile and WriteFile on the
 // handles behind them. That bypasses the runtime's text mode, in which a byte
 // 0x1A would end the map and CR LF would lose its CR (the streams are set to
-// binary mode all the same); lines get their CR LF from the tool itself.
+// binary mode all the same); lines get their CR LF from the tool itself. A
+// console gets the text through its UTF-16 interface instead, so that it
+// shows the text as written whatever its code page; files and pipes get the
+// exact bytes.
 #include <fcntl.h>
 #include <io.h>
+#include <stdlib.h>
 #include <windows.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,13 +52,6 @@ std::string to_utf8(const wchar_t* wide) {
     return utf8;
 }
 
-// The Win32 handle behind a descriptor, or null when there is none (a
-// descriptor that was never open, or a process started without that stream).
-HANDLE system_handle(handle stream) {
-    const auto file = reinterpret_cast<HANDLE>(::_get_osfhandle(stream));
-    return file == INVALID_HANDLE_VALUE ? nullptr : file;
-}
-
 // The errno code closest to a Win32 error, so that messages read as on POSIX.
 int errno_of(DWORD error) {
     switch (error) {
@@ -78,6 +77,131 @@ int errno_of(DWORD error) {
     }
 }
 
+// The Win32 handle behind a descriptor, or null when there is none. The C
+// runtime gives -1 (INVALID_HANDLE_VALUE) for a descriptor that is not open,
+// and -2 for a standard stream of a process started without it (as a GUI
+// parent may start it); a null handle can come from such a parent too.
+HANDLE system_handle(handle stream) {
+    const std::intptr_t file = ::_get_osfhandle(stream);
+    if (file == -1 || file == -2 || file == 0) {
+        return nullptr;
+    }
+    return reinterpret_cast<HANDLE>(file);
+}
+
+bool is_console(HANDLE file) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(file, &mode) != 0;
+}
+
+// The length of the UTF-8 sequence that `lead` starts; 1 for a byte that
+// starts none, which the conversion shows as U+FFFD.
+std::size_t sequence_length(unsigned char lead) {
+    if (lead < 0xC0U) {
+        return 1;
+    }
+    if (lead < 0xE0U) {
+        return 2;
+    }
+    if (lead < 0xF0U) {
+        return 3;
+    }
+    return lead < 0xF8U ? 4 : 1;
+}
+
+// The end of the last whole UTF-8 sequence among `size` bytes: what is left
+// after it is the start of a sequence that the next write completes.
+std::size_t whole_sequences(const char* bytes, std::size_t size) {
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0U) != 0x80U) {
+            return sequence_length(byte) > back ? size - back : size;
+        }
+    }
+    return size;
+}
+
+// The start of a sequence that a write to a console ended in, per standard
+// stream, waiting for its last bytes.
+struct utf8_tail {
+    std::array<char, 4> bytes{};
+    std::size_t size = 0;
+};
+std::array<utf8_tail, 3> console_tails;
+
+bool write_wide(HANDLE console, const wchar_t* text, std::size_t size) {
+    while (size > 0) {
+        DWORD put = 0;
+        if (::WriteConsoleW(console, text, clamp(size), &put, nullptr) == 0 || put == 0) {
+            return false;
+        }
+        text += put;
+        size -= put;
+    }
+    return true;
+}
+
+// Writes whole UTF-8 sequences to a console as UTF-16, a piece at a time.
+bool write_utf8_to_console(HANDLE console, const char* bytes, std::size_t size) {
+    constexpr std::size_t PIECE = 4096;
+    std::array<wchar_t, PIECE> wide{};
+    while (size > 0) {
+        std::size_t piece = size <= PIECE ? size : whole_sequences(bytes, PIECE);
+        if (piece == 0) {
+            piece = size < PIECE ? size : PIECE;
+        }
+        const int count = ::MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(piece),
+                                                wide.data(), static_cast<int>(wide.size()));
+        if (count <= 0 || !write_wide(console, wide.data(), static_cast<std::size_t>(count))) {
+            return false;
+        }
+        bytes += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+// A write to a console: the text of all `size` bytes, a sequence cut at their
+// end kept for the next write.
+io_result write_console(HANDLE console, handle stream, const char* bytes, std::size_t size) {
+    utf8_tail none;
+    utf8_tail& tail = stream >= 0 && stream < 3 ? console_tails[static_cast<std::size_t>(stream)]
+                                                : none;
+    std::size_t used = 0;
+    if (tail.size > 0) {
+        const std::size_t wanted =
+            sequence_length(static_cast<unsigned char>(tail.bytes[0])) - tail.size;
+        while (used < size && used < wanted &&
+               (static_cast<unsigned char>(bytes[used]) & 0xC0U) == 0x80U) {
+            tail.bytes[tail.size++] = bytes[used++];
+        }
+        if (used < wanted && used == size) {
+            return {size, 0};  // still not whole
+        }
+        const bool ok = write_utf8_to_console(console, tail.bytes.data(), tail.size);
+        tail.size = 0;
+        if (!ok) {
+            return {0, errno_of(::GetLastError())};
+        }
+    }
+    const std::size_t whole = used + whole_sequences(bytes + used, size - used);
+    if (!write_utf8_to_console(console, bytes + used, whole - used)) {
+        return {0, errno_of(::GetLastError())};
+    }
+    for (std::size_t i = whole; i < size; ++i) {
+        tail.bytes[tail.size++] = bytes[i];
+    }
+    return {size, 0};
+}
+
+// The C runtime's checks of its parameters end the process by default when a
+// call is given a descriptor that is not open. The tool checks its streams
+// before such calls; this handler makes any call that slips through fail with
+// EBADF instead, as it would on POSIX.
+void ignore_invalid_parameter(const wchar_t* /*expression*/, const wchar_t* /*function*/,
+                              const wchar_t* /*file*/, unsigned int /*line*/,
+                              std::uintptr_t /*reserved*/) {}
+
 bool is_disk_file(handle stream) {
     const HANDLE file = system_handle(stream);
     return file != nullptr && ::GetFileType(file) == FILE_TYPE_DISK;
@@ -85,12 +209,37 @@ bool is_disk_file(handle stream) {
 
 }  // namespace
 
+std::wstring long_path_form(const std::wstring& path) {
+    if (path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) {
+        return path;
+    }
+    // The full path, as Windows resolves it: from the current folder or
+    // drive, with . and .. taken out and / turned into \.
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return path;
+    }
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return path;
+    }
+    full.resize(length);
+    if (full.size() < MAX_PATH) {
+        return path;
+    }
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}
+
 handle open_map(const char* utf8_path) {
     const std::wstring path = to_wide(utf8_path);
     if (path.empty()) {
         return -1;
     }
-    return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    return ::_wopen(long_path_form(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 io_result read(handle stream, unsigned char* into, std::size_t size) {
@@ -115,6 +264,9 @@ io_result write(handle stream, const char* bytes, std::size_t size) {
     if (file == nullptr) {
         return {0, EBADF};
     }
+    if (is_console(file)) {
+        return write_console(file, stream, bytes, size);
+    }
     DWORD put = 0;
     if (::WriteFile(file, bytes, clamp(size), &put, nullptr) == 0) {
         return {0, errno_of(::GetLastError())};
@@ -122,9 +274,37 @@ io_result write(handle stream, const char* bytes, std::size_t size) {
     return {put, 0};
 }
 
-void prepare_input(handle stream) { ::_setmode(stream, _O_BINARY); }
+// Only a stream that is there: the C runtime's checks would end the process
+// for one that is not.
+void prepare_input(handle stream) {
+    if (system_handle(stream) != nullptr) {
+        ::_setmode(stream, _O_BINARY);
+    }
+}
 
-void prepare_output(handle stream) { ::_setmode(stream, _O_BINARY); }
+void prepare_output(handle stream) { prepare_input(stream); }
+
+namespace {
+
+// The full, final path of an open file, or empty when the system cannot tell.
+std::wstring final_path(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length = ::GetFinalPathNameByHandleW(
+            file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length + 1);
+    }
+    return {};
+}
+
+}  // namespace
 
 bool is_same_regular_file(handle input, handle output) {
     if (input == output || !is_disk_file(input) || !is_disk_file(output)) {
@@ -132,17 +312,47 @@ bool is_same_regular_file(handle input, handle output) {
     }
     // The volume and the 128-bit file index. (GetFileInformationByHandle
     // would give the same, but fails under wine on a standard stream that
-    // came from the shell.) A volume serial of 0 means that the system could
-    // not tell the volume (wine, for such a stream): the file index decides.
+    // came from the shell.)
     FILE_ID_INFO in{};
     FILE_ID_INFO out{};
     if (::GetFileInformationByHandleEx(system_handle(input), FileIdInfo, &in, sizeof in) == 0 ||
-        ::GetFileInformationByHandleEx(system_handle(output), FileIdInfo, &out, sizeof out) == 0) {
+        ::GetFileInformationByHandleEx(system_handle(output), FileIdInfo, &out, sizeof out) == 0 ||
+        std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) != 0) {
         return false;
     }
-    const bool same_volume = in.VolumeSerialNumber == out.VolumeSerialNumber ||
-                             in.VolumeSerialNumber == 0 || out.VolumeSerialNumber == 0;
-    return same_volume && std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) == 0;
+    if (in.VolumeSerialNumber != 0 && in.VolumeSerialNumber == out.VolumeSerialNumber) {
+        return true;
+    }
+    if (in.VolumeSerialNumber != 0 && out.VolumeSerialNumber != 0) {
+        return false;
+    }
+    // A volume serial of 0 means that the system could not tell the volume
+    // (wine does so), and the index alone may be another volume's file: a
+    // refusal must never hit two different files. The same final path proves
+    // the same file. Where the system cannot tell the path either (wine, for
+    // a standard stream that came from the shell), the times of the last
+    // change and write, to 100 ns, and the size stand in: another file that
+    // shares them and the index is not to be met by chance.
+    const std::wstring input_path = final_path(system_handle(input));
+    const std::wstring output_path = final_path(system_handle(output));
+    if (!input_path.empty() && !output_path.empty()) {
+        return input_path == output_path;
+    }
+    FILE_BASIC_INFO in_times{};
+    FILE_BASIC_INFO out_times{};
+    FILE_STANDARD_INFO in_size{};
+    FILE_STANDARD_INFO out_size{};
+    return ::GetFileInformationByHandleEx(system_handle(input), FileBasicInfo, &in_times,
+                                          sizeof in_times) != 0 &&
+           ::GetFileInformationByHandleEx(system_handle(output), FileBasicInfo, &out_times,
+                                          sizeof out_times) != 0 &&
+           ::GetFileInformationByHandleEx(system_handle(input), FileStandardInfo, &in_size,
+                                          sizeof in_size) != 0 &&
+           ::GetFileInformationByHandleEx(system_handle(output), FileStandardInfo, &out_size,
+                                          sizeof out_size) != 0 &&
+           in_times.ChangeTime.QuadPart == out_times.ChangeTime.QuadPart &&
+           in_times.LastWriteTime.QuadPart == out_times.LastWriteTime.QuadPart &&
+           in_size.EndOfFile.QuadPart == out_size.EndOfFile.QuadPart;
 }
 
 void give_back(handle stream, std::uint64_t count) {
@@ -155,6 +365,18 @@ void give_back(handle stream, std::uint64_t count) {
 }
 
 int close_checked(handle stream) {
+    // A stream that is not there was never open: as on POSIX, nothing that
+    // was to be written to it is lost that a write has not reported already.
+    const HANDLE file = system_handle(stream);
+    if (file == nullptr) {
+        return 0;
+    }
+    // A sequence still cut short at the end shows as U+FFFD.
+    if (stream >= 0 && stream < 3 && console_tails[static_cast<std::size_t>(stream)].size > 0) {
+        console_tails[static_cast<std::size_t>(stream)].size = 0;
+        const wchar_t replacement = 0xFFFD;
+        write_wide(file, &replacement, 1);
+    }
     if (::_close(stream) != 0 && errno != EBADF) {
         return errno;
     }
@@ -164,6 +386,7 @@ int close_checked(handle stream) {
 std::string_view error_text(int error) { return std::strerror(error); }
 
 int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int argc, char** argv)) {
+    ::_set_invalid_parameter_handler(ignore_invalid_parameter);
     std::vector<std::string> arguments;
     arguments.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i) {
