@@ -145,6 +145,32 @@ TEST(Faults, InputFileIsOutputFile) {
     }
 }
 
+TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
+    // The map on one file system, standard output a file of the same inode
+    // number on another: two files, so the tool lists the starts. (wine once
+    // took them for one file.) Needs two tmpfs mounts of its own.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting two file systems needs root";
+    }
+    const scratch_folder folder;
+    folder.write("map", map_bytes(2, 2, {{1, 0}}));
+    const std::string mount =
+        "mkdir a b && mount -t tmpfs zarn-test-a a && mount -t tmpfs zarn-test-b b || exit 77\n"
+        "trap 'umount a b' EXIT\n";
+    const tool_run run = run_script(
+        folder,
+        mount + "cp map a/m.map && : > b/out.txt\n"
+                "[ \"$(stat -c %i a/m.map)\" = \"$(stat -c %i b/out.txt)\" ] && echo same inode\n"
+                "\"$ZS\" a/m.map > b/out.txt; echo $?; tr -d '\\r' < b/out.txt\n"
+                "\"$ZS\" a/m.map >> a/m.map; echo $?\n",
+        "", output_of::script);
+    if (run.status == 77) {
+        GTEST_SKIP() << "cannot mount tmpfs here: " << shown(run.err, 0, 200);
+    }
+    EXPECT_RUN(run, (tool_run{"same inode\n0\n" + start_line(1, 0, "90.000000") + "1\n",
+                              "zarn-starts: a/m.map: input file is output file\n", 0}));
+}
+
 TEST(Faults, ASeekableInputIsLeftRightAfterTheLastByteUsed) {
     const scratch_folder folder;
     const std::string map = map_bytes(2, 2, {{1, 1}});
