@@ -144,7 +144,8 @@ TEST(Launch, WithoutEachStandardHandleTheToolEndsAsOnPosix) {
         startup.hStdInput = c.no_input ? nullptr : in_handle;
         startup.hStdOutput = c.no_output ? nullptr : out_handle;
         startup.hStdError = c.no_error ? nullptr : err_handle;
-        std::wstring command = L"\"" ZARN_TOOL_EXE L"\"" + c.arguments;
+        const std::wstring tool = ZARN_TOOL_EXE;
+        std::wstring command = L"\"" + tool + L"\"" + c.arguments;
         PROCESS_INFORMATION process{};
         ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                    nullptr, &startup, &process))

@@ -129,6 +129,14 @@ struct utf8_tail {
 };
 std::array<utf8_tail, 3> console_tails;
 
+utf8_tail& tail_of(handle stream) {
+    static utf8_tail other;  // for a stream the tool never writes to a console
+    if (stream < 0 || stream >= 3) {
+        return other;
+    }
+    return console_tails[static_cast<std::size_t>(stream)];
+}
+
 bool write_wide(HANDLE console, const wchar_t* text, std::size_t size) {
     while (size > 0) {
         DWORD put = 0;
@@ -164,9 +172,7 @@ bool write_utf8_to_console(HANDLE console, const char* bytes, std::size_t size) 
 // A write to a console: the text of all `size` bytes, a sequence cut at their
 // end kept for the next write.
 io_result write_console(HANDLE console, handle stream, const char* bytes, std::size_t size) {
-    utf8_tail none;
-    utf8_tail& tail = stream >= 0 && stream < 3 ? console_tails[static_cast<std::size_t>(stream)]
-                                                : none;
+    utf8_tail& tail = tail_of(stream);
     std::size_t used = 0;
     if (tail.size > 0) {
         const std::size_t wanted =
@@ -372,8 +378,8 @@ int close_checked(handle stream) {
         return 0;
     }
     // A sequence still cut short at the end shows as U+FFFD.
-    if (stream >= 0 && stream < 3 && console_tails[static_cast<std::size_t>(stream)].size > 0) {
-        console_tails[static_cast<std::size_t>(stream)].size = 0;
+    if (utf8_tail& tail = tail_of(stream); tail.size > 0) {
+        tail.size = 0;
         const wchar_t replacement = 0xFFFD;
         write_wide(file, &replacement, 1);
     }
