@@ -15,18 +15,9 @@
 namespace zarn {
 namespace {
 
-using testing::chunked_reader;
 using testing::header_bytes;
 using testing::le32;
-using testing::test_source;
-
-struct source {
-    explicit source(std::string bytes, std::vector<std::size_t> chunks = {},
-                    std::size_t buffer_size = byte_source::DEFAULT_SIZE)
-        : reader(std::move(bytes), std::move(chunks)), in(reader, buffer_size) {}
-    chunked_reader reader;
-    test_source in;
-};
+using testing::source;
 
 // Reads all whole words through next_words and returns them with the number
 // of bytes left over at the end.

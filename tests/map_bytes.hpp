@@ -142,6 +142,16 @@ private:
     byte_source in_;
 };
 
+// The bytes of a string coming in pieces through a byte_source of the given
+// size: the reader's tests read `*in` and set faults on `reader`.
+struct source {
+    explicit source(std::string bytes, std::vector<std::size_t> chunks = {},
+                    std::size_t buffer_size = byte_source::DEFAULT_SIZE)
+        : reader(std::move(bytes), std::move(chunks)), in(reader, buffer_size) {}
+    chunked_reader reader;
+    test_source in;
+};
+
 // An out_buffer with storage of its own, of any size from MAX_ROOM up.
 class test_output {
 public:
