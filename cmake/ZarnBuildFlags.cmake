@@ -18,12 +18,14 @@ else()
         $<$<BOOL:${ZARN_WERROR}>:-Werror>)
 endif()
 
+# Every check below compiles and links with warnings as errors.
+set(CMAKE_REQUIRED_FLAGS -Werror)
+
 # Hardening, as Debian builds its packages (dpkg-buildflags): each flag where
 # the compiler and the target have it.
 if(ZARN_HARDEN AND NOT MSVC)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-    set(CMAKE_REQUIRED_FLAGS -Werror)
     foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
         string(MAKE_C_IDENTIFIER "ZARN_HAVE${flag}" have)
         set(CMAKE_REQUIRED_LINK_OPTIONS ${flag})
@@ -34,7 +36,6 @@ if(ZARN_HARDEN AND NOT MSVC)
             target_link_options(zarn_options INTERFACE ${flag})
         endif()
     endforeach()
-    unset(CMAKE_REQUIRED_FLAGS)
     # Fortify checks need optimisation, and fight the sanitizers' own checks.
     if(NOT ZARN_SANITIZE AND NOT ZARN_FUZZ)
         set(CMAKE_REQUIRED_FLAGS "-Werror -O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2")
@@ -45,7 +46,7 @@ if(ZARN_HARDEN AND NOT MSVC)
                 std::snprintf(text, sizeof text, "%d %s", argc, argv[0]);
                 return text[0];
             }]] ZARN_HAVE_FORTIFY_SOURCE)
-        unset(CMAKE_REQUIRED_FLAGS)
+        set(CMAKE_REQUIRED_FLAGS -Werror)
         if(ZARN_HAVE_FORTIFY_SOURCE)
             target_compile_options(zarn_options INTERFACE
                 $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
@@ -78,6 +79,11 @@ elseif(MSVC)
 endif()
 # Files beyond 2 GiB on 32-bit systems too.
 target_compile_definitions(zarn_options INTERFACE _FILE_OFFSET_BITS=64)
+# AddressSanitizer's own exit status would otherwise be 1, the tool's failure
+# status, and a memory error could pass as an expected failure: the tests run
+# with this environment.
+set(ZARN_SANITIZER_ENVIRONMENT
+    "ASAN_OPTIONS=exitcode=86:detect_leaks=1;UBSAN_OPTIONS=exitcode=87:print_stacktrace=1")
 if(ZARN_SANITIZE OR ZARN_FUZZ)
     set(zarn_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_compile_options(zarn_options INTERFACE ${zarn_sanitizers})
@@ -110,10 +116,9 @@ elseif(ZARN_STATIC)
     endif()
 elseif(ZARN_STATIC_LIBSTDCXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # The tool uses next to nothing of the C++ runtime; mapping the shared one
-    # (and libm, which comes with it) would more than double its memory.
-    if(NOT ZARN_PORTABLE)
-        check_linker_flag(CXX "-Wl,--as-needed" ZARN_HAVE_AS_NEEDED)
-    endif()
+    # would more than double its memory.
+    check_linker_flag(CXX "-Wl,--as-needed" ZARN_HAVE_AS_NEEDED)
     list(APPEND zarn_tool_link_options -static-libstdc++ -static-libgcc
         $<$<BOOL:${ZARN_HAVE_AS_NEEDED}>:-Wl,--as-needed>)
 endif()
+unset(CMAKE_REQUIRED_FLAGS)

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: runs the real reader and report over the input, handed to the
 // reader in pieces of several sizes, and compares the output bytes and the
-// exit status with a plain reference that reads the whole buffer byte by
-// byte. Any difference traps.
-#include <algorithm>
+// exit status with the tests' plain reference (reference_report.hpp). Any
+// difference aborts.
 #include <cerrno>
-#include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,77 +14,16 @@
 #include "map_bytes.hpp"
 #include "map_format.hpp"
 #include "out_buffer.hpp"
-#include "line_end.hpp"
+#include "reference_report.hpp"
 #include "start_report.hpp"
 
 namespace {
 
-const std::string EOL(zarn::LINE_END);
-
-struct result {
-    std::string out;
-    int status;
-};
-
-// The report written plainly: whole buffer, byte by byte. With
-// `read_error_at_end`, reading past the last byte fails instead of ending:
-// the lines found so far stand, with no message, and the status is 1.
-result reference_report(const std::uint8_t* data, std::size_t size, bool read_error_at_end) {
-    const unsigned char signature[12] = {'Z', 'a', 'r', 'n', 'M', 'a', 'p', 0, 0, 0, 0, 0};
-    for (std::size_t i = 0; i < 12; ++i) {
-        if (i >= size && read_error_at_end) {
-            return {"", 1};
-        }
-        if (i >= size || data[i] != signature[i]) {
-            return {"Not a Zarn map" + EOL, 1};
-        }
-    }
-    if (size < 24) {
-        return {"", read_error_at_end ? 1 : 0};
-    }
-    auto le32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8U |
-               static_cast<std::uint32_t>(data[at + 2]) << 16U |
-               static_cast<std::uint32_t>(data[at + 3]) << 24U;
-    };
-    const auto width = static_cast<std::int32_t>(le32(16));
-    const auto height = static_cast<std::int32_t>(le32(20));
-    if (width <= 0 || height <= 0) {
-        return {"", 0};  // an empty grid; the loops below would spin through the rows
-    }
-    std::string out;
-    std::size_t at = 24;
-    for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            if (size - at < 4) {
-                if (!read_error_at_end) {
-                    out += "Truncated Zarn map";
-                    out += EOL;
-                }
-                return {out, 1};
-            }
-            if ((le32(at) & 0x00200000U) != 0) {
-                const std::int32_t middle = height / 2;
-                const double latitude =
-                    std::fabs(static_cast<double>(middle - y)) / static_cast<double>(middle) * 90.0;
-                std::array<char, 96> line{};
-                const int length =
-                    std::isnan(latitude)
-                        ? std::snprintf(line.data(), line.size(), "Start at %d %d Latitude nan", x, y)
-                        : std::snprintf(line.data(), line.size(), "Start at %d %d Latitude %f", x, y,
-                                        latitude);
-                out.append(line.data(), static_cast<std::size_t>(length));
-                out += EOL;
-            }
-            at += 4;
-        }
-    }
-    return {out, 0};
-}
+using zarn::testing::reference_result;
 
 // The tool's buffers are large; the same storage every time spares the fuzzer
 // fresh pages on every input.
-alignas(64) unsigned char read_storage[zarn::byte_source::DEFAULT_SIZE];
+unsigned char read_storage[zarn::byte_source::DEFAULT_SIZE];
 char write_storage[zarn::out_buffer::DEFAULT_SIZE];
 
 struct way {
@@ -98,7 +34,7 @@ struct way {
     bool read_error_at_end = false;   // reading past the input fails
 };
 
-result real_report(const std::uint8_t* data, std::size_t size, const way& how) {
+reference_result real_report(const std::uint8_t* data, std::size_t size, const way& how) {
     zarn::testing::chunked_reader reader(std::string(reinterpret_cast<const char*>(data), size),
                                          how.chunks);
     if (how.read_error_at_end) {
@@ -109,7 +45,7 @@ result real_report(const std::uint8_t* data, std::size_t size, const way& how) {
     zarn::out_buffer out(writer, std::span<char>(write_storage, how.write_buffer));
     const zarn::report_outcome outcome = zarn::report_starts(in, out);
     if (!out.flush()) {
-        __builtin_trap();
+        std::abort();
     }
     return {writer.text, zarn::exit_status(outcome)};
 }
@@ -131,11 +67,13 @@ std::vector<std::size_t> drawn_chunks(const std::uint8_t* data, std::size_t size
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const result expected = reference_report(data, size, false);
-    const result expected_on_error = reference_report(data, size, true);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const reference_result expected = zarn::testing::reference_report(input, false);
+    const reference_result expected_on_error =
+        zarn::testing::reference_report(input, true);
     constexpr std::size_t full_read = zarn::byte_source::DEFAULT_SIZE;
     constexpr std::size_t full_write = zarn::out_buffer::DEFAULT_SIZE;
-    constexpr std::size_t least_write = zarn::out_buffer::MAX_ROOM;
+    constexpr std::size_t least_write = zarn::out_buffer::LEAST_ROOM;
     const std::vector<way> ways = {
         {{full_read}, SIZE_MAX, full_read, full_write},
         {{1}, 7, full_read, full_write},
@@ -149,12 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {{3}, 1 + size % 13, 5 + size % 11, least_write, true},
     };
     for (const way& how : ways) {
-        const result got = real_report(data, size, how);
-        const result& want = how.read_error_at_end ? expected_on_error : expected;
+        const reference_result got = real_report(data, size, how);
+        const reference_result& want = how.read_error_at_end ? expected_on_error : expected;
         if (got.status != want.status || got.out != want.out) {
             std::fprintf(stderr, "mismatch: status %d, expected %d; output %zu bytes, expected %zu\n",
                          got.status, want.status, got.out.size(), want.out.size());
-            __builtin_trap();
+            std::abort();
         }
     }
     return 0;

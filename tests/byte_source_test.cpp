@@ -17,7 +17,7 @@ namespace {
 
 using testing::header_bytes;
 using testing::le32;
-using testing::source;
+using testing::string_source;
 
 // Reads all whole words through next_words and returns them with the number
 // of bytes left over at the end.
@@ -45,39 +45,35 @@ std::pair<std::string, std::vector<std::uint32_t>> numbered_words(std::size_t co
     return {bytes, expected};
 }
 
-TEST(NextWords, CarriesAWordSplitAcrossTheEdgesOfSmallBuffers) {
+struct split_case {
+    std::size_t buffer_size;
+    std::size_t words;
+    std::vector<std::size_t> chunks;  // the reader's piece sizes, in turn
+};
+
+TEST(NextWords, CarriesAWordSplitAcrossReadsAndBufferEdges) {
+    std::vector<split_case> cases;
     // Buffers of a few bytes: every word and the header straddle their edges.
-    const auto [bytes, expected] = numbered_words(97);
     for (const std::size_t buffer_size : {4U, 5U, 6U, 7U, 9U, 24U, 25U, 31U}) {
         for (const std::vector<std::size_t>& chunks :
              std::vector<std::vector<std::size_t>>{{}, {1}, {3, 5}, {buffer_size - 1}}) {
-            source s(bytes, chunks, buffer_size);
-            ASSERT_TRUE(read_map_header(*s.in).has_value());
-            const auto [words, left] = drain_words(*s.in);
-            EXPECT_EQ(words, expected) << "buffer " << buffer_size;
-            EXPECT_EQ(left, 0U);
-            EXPECT_EQ(s.in->consumed(), bytes.size());
+            cases.push_back({buffer_size, 97, chunks});
         }
     }
-}
-
-TEST(NextWords, CarriesAWordSplitAcrossReadsAndBufferEdges) {
-    // More than two buffers of distinct words after a header.
-    const std::size_t count = 2 * byte_source::DEFAULT_SIZE / TILE_WORD_SIZE + 7;
-    const auto [bytes, expected] = numbered_words(count);
-    const std::vector<std::vector<std::size_t>> chunkings = {
-        {},  // as much as the buffer takes
-        {byte_source::DEFAULT_SIZE - 1},
-        {byte_source::DEFAULT_SIZE - 26, 3, byte_source::DEFAULT_SIZE},
-        {25, byte_source::DEFAULT_SIZE - 2},
-        {1},
-        {3, 5, 7, 4093},
-    };
-    for (const std::vector<std::size_t>& chunks : chunkings) {
-        source s(bytes, chunks);
+    // The tool's buffer, more than twice over, read in pieces that end on
+    // either side of its edges.
+    constexpr std::size_t full = byte_source::DEFAULT_SIZE;
+    for (const std::vector<std::size_t>& chunks : std::vector<std::vector<std::size_t>>{
+             {}, {full - 1}, {full - 26, 3, full}, {25, full - 2}, {1}, {3, 5, 7, 4093}}) {
+        cases.push_back({full, 2 * full / TILE_WORD_SIZE + 7, chunks});
+    }
+    for (const split_case& c : cases) {
+        const auto [bytes, expected] = numbered_words(c.words);
+        string_source s(bytes, c.chunks, c.buffer_size);
         ASSERT_TRUE(read_map_header(*s.in).has_value());
         const auto [words, left] = drain_words(*s.in);
-        EXPECT_EQ(words, expected) << "first chunk " << (chunks.empty() ? 0 : chunks[0]);
+        EXPECT_EQ(words, expected) << "buffer " << c.buffer_size << ", first piece "
+                                   << (c.chunks.empty() ? 0 : c.chunks[0]);
         EXPECT_EQ(left, 0U);
         EXPECT_EQ(s.in->consumed(), bytes.size());
     }
@@ -85,7 +81,7 @@ TEST(NextWords, CarriesAWordSplitAcrossReadsAndBufferEdges) {
 
 TEST(NextWords, StopsAtAWordCutShort) {
     for (std::size_t tail = 0; tail < 4; ++tail) {
-        source s(header_bytes(5, 1) + le32(1) + le32(START_FLAG) + le32(3).substr(0, tail), {2});
+        string_source s(header_bytes(5, 1) + le32(1) + le32(START_FLAG) + le32(3).substr(0, tail), {2});
         ASSERT_TRUE(read_map_header(*s.in).has_value());
         const auto [words, left] = drain_words(*s.in);
         EXPECT_EQ(words, (std::vector<std::uint32_t>{1, START_FLAG}));
@@ -94,7 +90,7 @@ TEST(NextWords, StopsAtAWordCutShort) {
 }
 
 TEST(NextWords, NeverHandsOutMoreThanAsked) {
-    source s(header_bytes(2, 2) + le32(1) + le32(2) + le32(3) + le32(4) + le32(5));
+    string_source s(header_bytes(2, 2) + le32(1) + le32(2) + le32(3) + le32(4) + le32(5));
     ASSERT_TRUE(read_map_header(*s.in).has_value());
     EXPECT_EQ(s.in->next_words(3).size(), 12U);
     EXPECT_EQ(s.in->next_words(0).size(), 0U);
@@ -102,7 +98,7 @@ TEST(NextWords, NeverHandsOutMoreThanAsked) {
 }
 
 TEST(ByteSource, AReadErrorIsAFinalEndOfInputAndIsKept) {
-    source s(header_bytes(1, 1) + le32(START_FLAG));
+    string_source s(header_bytes(1, 1) + le32(START_FLAG));
     s.reader.fail_at(0, EIO);
     EXPECT_EQ(s.in->next_byte(), -1);
     EXPECT_FALSE(read_map_header(*s.in).has_value());
@@ -112,7 +108,7 @@ TEST(ByteSource, AReadErrorIsAFinalEndOfInputAndIsKept) {
 }
 
 TEST(ByteSource, APlainEndIsNoError) {
-    source s(header_bytes(1, 1).substr(0, 5));
+    string_source s(header_bytes(1, 1).substr(0, 5));
     EXPECT_FALSE(read_map_header(*s.in).has_value());
     EXPECT_EQ(s.in->error(), 0);
 }

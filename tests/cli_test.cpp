@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "map_bytes.hpp"
+#include "reference_report.hpp"
 #include "run_tool.hpp"
 
 namespace zarn::testing {
 namespace {
 
 using testing::le32;
-
-// Latitudes of a map of height 100, written out by hand: h = 50.
-std::string latitude_of_100_rows(std::int32_t row) {
-    const std::int32_t distance = row < 50 ? 50 - row : row - 50;
-    const std::int32_t hundredths = distance * 180;  // |d| / 50 * 90 = |d| * 1.8
-    return std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
-           std::to_string(hundredths % 10) + "0000";
-}
 
 struct map_case {
     const char* name;
@@ -42,20 +35,18 @@ std::vector<map_case> map_cases() {
     // Full rows of start tiles: output many times the tool's output buffer,
     // all of it from one read.
     std::vector<cell> every_tile;
-    std::string every_line;
     for (std::int32_t row = 0; row < 100; ++row) {
         for (std::int32_t column = 0; column < 600; ++column) {
             every_tile.push_back({column, row});
-            every_line += start_line(static_cast<std::uint64_t>(column),
-                                     static_cast<std::uint64_t>(row), latitude_of_100_rows(row));
         }
     }
+    const std::string all_starts = map_bytes(600, 100, every_tile);
     return {
         {"bytes that text mode changes", text_mode_bytes,
          start_line(1, 0, "90.000000") + start_line(0, 1, "0.000000") +
              start_line(1, 1, "0.000000"),
          0},
-        {"many output buffers of lines", map_bytes(600, 100, every_tile), every_line, 0},
+        {"many output buffers of lines", all_starts, reference_report(all_starts).out, 0},
         {"height 10", ten_rows,
          start_line(2, 0, "90.000000") + start_line(7, 1, "72.000000") +
              start_line(7, 3, "36.000000") + start_line(0, 4, "18.000000") +
@@ -138,6 +129,10 @@ TEST(Cli, APathThatCannotBeOpenedIsPrintedAsPassed) {
         {"\"$ZS\" 'no%such%s%n file.map'", "Error opening file no%such%s%n file.map\n"},
         {"\"$ZS\" ''", "Error opening file \n"},
         {"\"$ZS\" missing/../map", "Error opening file missing/../map\n"},
+        // A single argument is always a path: there are no options, and "-"
+        // is no name for standard input.
+        {"\"$ZS\" -", "Error opening file -\n"},
+        {"\"$ZS\" -h", "Error opening file -h\n"},
     };
     for (const auto& [script, out] : cases) {
         EXPECT_RUN(run_script(folder, script, map_bytes(1, 1, {{0, 0}})), (tool_run{out, "", 1}))
@@ -150,6 +145,9 @@ TEST(Cli, ADirectoryIsAFileThatCannotBeOpened) {
     EXPECT_RUN(run_script(folder, "mkdir maps && \"$ZS\" maps/"),
               (tool_run{"Error opening file maps/\n", "", 1}));
     EXPECT_RUN(run_script(folder, "\"$ZS\" ."), (tool_run{"Error opening file .\n", "", 1}));
+    // With standard input closed the directory gets descriptor 0: still a
+    // path that cannot be opened as a map, not a read error.
+    EXPECT_RUN(run_script(folder, "\"$ZS\" . <&-"), (tool_run{"Error opening file .\n", "", 1}));
 }
 
 TEST(Cli, APathOutsideAsciiOpensAndIsPrintedBackAsUtf8) {
@@ -174,6 +172,15 @@ TEST(Cli, APathLongerThanWindowsAllowsOpens) {
     const tool_run expected{start_line(0, 1, "0.000000"), "", 0};
     EXPECT_RUN(run_script(folder, make + "\"$ZS\" " + deep + "m.map"), expected);
     EXPECT_RUN(run_script(folder, make + "\"$ZS\" \"$PWD/" + deep + "m.map\""), expected);
+    if (TOOL_IS_WINDOWS) {
+        // The extended and the device forms, with slashes and with
+        // backslashes, on Z:, the drive that wine maps to /.
+        const std::string full = "p=\"$PWD/" + deep + "m.map\"; b=${p//\\//\\\\}; ";
+        for (const char* form : {R"("//?/Z:$p")", R"("//./Z:$p")", R"('\\?\Z:'"$b")",
+                                 R"('\\.\Z:'"$b")"}) {
+            EXPECT_RUN(run_script(folder, make + full + "\"$ZS\" " + form), expected) << form;
+        }
+    }
 }
 
 TEST(Cli, AConsoleShowsTheTextAsWrittenAndAPipeGetsUtf8) {
@@ -193,8 +200,9 @@ TEST(Cli, AConsoleShowsTheTextAsWrittenAndAPipeGetsUtf8) {
     EXPECT_NE(screen.out.find("zarn-starts: \xC3\xA9t\xC3\xA9.map: input file is output file"),
               std::string::npos)
         << shown(screen.out, 0, SHOWN_BYTES);
-    EXPECT_RUN(run_script(folder, "\"$ZS\" " + name + " | cat"),
-               (tool_run{"Error opening file " + name + "\n", "", 0}));
+    // The tool's status, not cat's.
+    EXPECT_RUN(run_script(folder, "set -o pipefail; \"$ZS\" " + name + " | cat"),
+               (tool_run{"Error opening file " + name + "\n", "", 1}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map_bytes.hpp"
+#include "reference_report.hpp"
 #include "run_tool.hpp"
 
 namespace zarn::testing {
@@ -19,26 +20,11 @@ const std::string WRITE_ERROR = "zarn-starts: cannot write standard output: ";
 const std::string READ_ERROR = "zarn-starts: cannot read ";
 
 TEST(Faults, AMapCutAtEveryOffset) {
-    const std::vector<cell> starts = {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}};
-    const char* latitudes[] = {"90.000000", "0.000000", "90.000000"};
-    const std::string map = map_bytes(3, 3, starts, 0xFFFFFFFFU);
+    const std::string map = map_bytes(3, 3, {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}}, 0xFFFFFFFFU);
     const scratch_folder folder;
     for (std::size_t cut = 0; cut < map.size(); ++cut) {
-        tool_run expected{"", "", 0};
-        if (cut < 12) {
-            expected = {NOT_A_MAP, "", 1};
-        } else if (cut >= 24) {
-            const std::size_t whole_words = (cut - 24) / 4;
-            for (const cell& c : starts) {
-                if (static_cast<std::size_t>(c.row) * 3 + static_cast<std::size_t>(c.column) <
-                    whole_words) {
-                    expected.out += start_line(static_cast<std::uint64_t>(c.column),
-                                               static_cast<std::uint64_t>(c.row), latitudes[c.row]);
-                }
-            }
-            expected.out += TRUNCATED;
-            expected.status = 1;
-        }
+        const reference_result reference = reference_report(map.substr(0, cut));
+        const tool_run expected{reference.out, "", reference.status};
         folder.write("map", map.substr(0, cut));
         EXPECT_RUN(run_script(folder, "\"$ZS\" map"), expected) << "cut at " << cut;
         EXPECT_RUN(run_script(folder, "cat map | \"$ZS\""), expected)
@@ -74,19 +60,21 @@ TEST(Faults, AFileThatCannotBeReadForPermission) {
 TEST(Faults, AReadErrorIsReportedAsOne) {
     const scratch_folder folder;
     folder.write("map", map_bytes(1, 1, {{0, 0}}));
-    // wine hands a closed descriptor to a Windows program as a handle that
-    // refuses to read (ERROR_INVALID_FUNCTION).
-    const std::string closed_input = TOOL_IS_WINDOWS ? "Invalid argument" : "Bad file descriptor";
+    // wine hands a closed descriptor to a Windows program as a handle to a
+    // directory (a Windows program started without standard input gets
+    // "Bad file descriptor": windows_test.cpp).
+    const std::string closed_input = TOOL_IS_WINDOWS ? "Is a directory" : "Bad file descriptor";
     std::vector<std::pair<std::string, tool_run>> cases = {
         {"\"$ZS\" < /dev/null", {NOT_A_MAP, "", 1}},
         {"\"$ZS\" <&-", {"", READ_ERROR + "standard input: " + closed_input + "\n", 1}},
         // With standard input closed the map gets descriptor 0: still a map.
         {"\"$ZS\" map <&-", {start_line(0, 0, "nan"), "", 0}},
+        // A directory on standard input opens but fails to read.
+        {"\"$ZS\" < /", {"", READ_ERROR + "standard input: Is a directory\n", 1}},
     };
     if (!TOOL_IS_WINDOWS) {
-        // A directory on standard input opens but fails to read; the memory
-        // of a process opens and fails at offset 0, which is never mapped.
-        cases.push_back({"\"$ZS\" < /", {"", READ_ERROR + "standard input: Is a directory\n", 1}});
+        // The memory of a process opens and fails at offset 0, which is
+        // never mapped.
         cases.push_back({"\"$ZS\" /proc/self/mem",
                          {"", READ_ERROR + "/proc/self/mem: Input/output error\n", 1}});
     }
@@ -145,30 +133,90 @@ TEST(Faults, InputFileIsOutputFile) {
     }
 }
 
+// Mounts a tmpfs of its own on each folder named, for the rest of a script;
+// the script ends with status 77 where it cannot.
+std::string mount_tmpfs(const std::vector<std::string>& folders) {
+    std::string script;
+    for (const std::string& folder : folders) {
+        script += "mkdir " + folder + " && mount -t tmpfs zarn-test " + folder + " || exit 77\n";
+    }
+    script += "trap 'umount -l";
+    for (const std::string& folder : folders) {
+        script += " " + folder;
+    }
+    return script + "' EXIT\n";
+}
+
 TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
     // The map on one file system, standard output a file of the same inode
     // number on another: two files, so the tool lists the starts. (wine once
-    // took them for one file.) Needs two tmpfs mounts of its own.
+    // took them for one file.) Needs two tmpfs mounts of its own, and a
+    // kernel that numbers their first files alike.
     if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting two file systems needs root";
     }
     const scratch_folder folder;
     folder.write("map", map_bytes(2, 2, {{1, 0}}));
-    const std::string mount =
-        "mkdir a b && mount -t tmpfs zarn-test-a a && mount -t tmpfs zarn-test-b b || exit 77\n"
-        "trap 'umount a b' EXIT\n";
     const tool_run run = run_script(
         folder,
-        mount + "cp map a/m.map && : > b/out.txt\n"
-                "[ \"$(stat -c %i a/m.map)\" = \"$(stat -c %i b/out.txt)\" ] && echo same inode\n"
-                "\"$ZS\" a/m.map > b/out.txt; echo $?; tr -d '\\r' < b/out.txt\n"
-                "\"$ZS\" a/m.map >> a/m.map; echo $?\n",
+        mount_tmpfs({"a", "b"}) +
+            "cp map a/m.map && : > b/out.txt\n"
+            "[ \"$(stat -c %i a/m.map)\" = \"$(stat -c %i b/out.txt)\" ] || exit 78\n"
+            "\"$ZS\" a/m.map > b/out.txt; echo $?; tr -d '\\r' < b/out.txt\n"
+            "\"$ZS\" a/m.map >> a/m.map; echo $?\n",
         "", output_of::script);
     if (run.status == 77) {
         GTEST_SKIP() << "cannot mount tmpfs here: " << shown(run.err, 0, 200);
     }
-    EXPECT_RUN(run, (tool_run{"same inode\n0\n" + start_line(1, 0, "90.000000") + "1\n",
+    if (run.status == 78) {
+        GTEST_SKIP() << "the two file systems gave their first files different inode numbers";
+    }
+    EXPECT_RUN(run, (tool_run{"0\n" + start_line(1, 0, "90.000000") + "1\n",
                               "zarn-starts: a/m.map: input file is output file\n", 0}));
+}
+
+TEST(Faults, OneFileByTwoNamesIsOneFile) {
+    // A hard link and a bind mount give one file two names, on a file system
+    // that no Windows drive letter maps (where wine cannot tell the volume).
+    // Through bash's redirection and, for a Windows tool, through cmd's.
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    std::vector<cell> starts;
+    for (std::int32_t i = 0; i < 64; ++i) {
+        starts.push_back({i, 0});
+    }
+    const std::string map = map_bytes(64, 1, starts);
+    std::vector<std::pair<std::string, std::string>> ways = {
+        {"hard link, bash", "\"$ZS\" m/link.map >> m/loop.map"},
+        {"bind mount, bash", "\"$ZS\" bound/loop.map >> m/loop.map"},
+    };
+    if (TOOL_IS_WINDOWS) {
+        const std::string exe = std::string("Z:") + ZARN_TOOL_WINDOWS_PATH;
+        ways.push_back({"hard link, cmd", "\"$ZS_CMD\" /c '" + exe + " m\\link.map >> m\\loop.map'"});
+        ways.push_back(
+            {"bind mount, cmd", "\"$ZS_CMD\" /c '" + exe + " bound\\loop.map >> m\\loop.map'"});
+    }
+    for (const auto& [way, command] : ways) {
+        const scratch_folder folder;
+        folder.write("map", map);
+        const tool_run run = run_script(
+            folder,
+            mount_tmpfs({"m"}) +
+                "cp map m/loop.map && cp map m/orig.map && ln m/loop.map m/link.map || exit 1\n"
+                "mkdir bound && mount --bind m bound || exit 77\n"
+                "trap 'umount -l bound m' EXIT\n" +
+                command + "\necho $?; cmp -s m/loop.map m/orig.map && echo unchanged\n",
+            "", output_of::script);
+        if (run.status == 77) {
+            GTEST_SKIP() << "cannot mount here: " << shown(run.err, 0, 200);
+        }
+        const std::string name = way.find("hard") != std::string::npos ? "link.map" : "loop.map";
+        EXPECT_SAME_TEXT(run.out, "1\nunchanged\n") << way;
+        EXPECT_NE(run.err.find(name + ": input file is output file\n"), std::string::npos)
+            << way << ": " << shown(run.err, 0, 200);
+        EXPECT_EQ(run.status, 0) << way;
+    }
 }
 
 TEST(Faults, ASeekableInputIsLeftRightAfterTheLastByteUsed) {

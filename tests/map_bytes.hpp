@@ -130,9 +130,9 @@ private:
 };
 
 // A byte_source with storage of its own, of any size (the tool's by default).
-class test_source {
+class sized_source {
 public:
-    explicit test_source(byte_reader& reader, std::size_t size = byte_source::DEFAULT_SIZE)
+    explicit sized_source(byte_reader& reader, std::size_t size = byte_source::DEFAULT_SIZE)
         : storage_(size), in_(reader, storage_) {}
     byte_source& operator*() { return in_; }
     byte_source* operator->() { return &in_; }
@@ -144,15 +144,15 @@ private:
 
 // The bytes of a string coming in pieces through a byte_source of the given
 // size: the reader's tests read `*in` and set faults on `reader`.
-struct source {
-    explicit source(std::string bytes, std::vector<std::size_t> chunks = {},
+struct string_source {
+    explicit string_source(std::string bytes, std::vector<std::size_t> chunks = {},
                     std::size_t buffer_size = byte_source::DEFAULT_SIZE)
         : reader(std::move(bytes), std::move(chunks)), in(reader, buffer_size) {}
     chunked_reader reader;
-    test_source in;
+    sized_source in;
 };
 
-// An out_buffer with storage of its own, of any size from MAX_ROOM up.
+// An out_buffer with storage of its own, of any size from LEAST_ROOM up.
 class test_output {
 public:
     explicit test_output(byte_writer& writer, std::size_t size = out_buffer::DEFAULT_SIZE)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@ namespace {
 
 using testing::header_bytes;
 using testing::le32;
-using testing::source;
+using testing::string_source;
 
 std::string with_byte(std::string bytes, std::size_t at, char value) {
     bytes[at] = value;
@@ -31,36 +30,31 @@ struct signature_case {
 
 TEST(ReadMapHeader, RefusesAWrongSignatureAtItsFirstWrongByte) {
     const std::string good = header_bytes(3, 4);
-    const std::vector<signature_case> cases = {
+    std::vector<signature_case> cases = {
         {"empty input", "", 0},
         {"lower-case first letter", with_byte(good, 0, 'z'), 1},
         {"upper-case last letter", with_byte(good, 6, 'P'), 7},
-        {"first zero byte set", with_byte(good, 7, '\x01'), 8},
-        {"byte 11 set, the 11 before it right", with_byte(good, 11, '\x01'), 12},
         {"only four zero bytes", std::string("ZarnMap\0\0\0\0", 11) + "X" + good.substr(12), 12},
         {"ends after 11 bytes", good.substr(0, 11), 11},
         {"ends inside the letters", good.substr(0, 3), 3},
         {"letters only", "ZarnMap", 7},
     };
+    // Every byte of the signature wrong in turn, byte 11 among them with the
+    // 11 before it right.
+    for (std::size_t at = 0; at < 12; ++at) {
+        cases.push_back({"one wrong byte", with_byte(good, at, static_cast<char>(good[at] ^ 0x41)),
+                         at + 1});
+    }
     for (const signature_case& c : cases) {
-        source s(c.bytes);
-        EXPECT_FALSE(read_map_header(*s.in).has_value()) << c.name;
+        string_source s(c.bytes);
+        EXPECT_FALSE(read_map_header(*s.in).has_value()) << c.name << ", " << c.consumed;
         EXPECT_EQ(s.in->consumed(), c.consumed) << c.name;
     }
 }
 
-TEST(ReadMapHeader, RefusesEveryWrongByteOfTheSignature) {
-    const std::string good = header_bytes(1, 1);
-    for (std::size_t at = 0; at < 12; ++at) {
-        source s(with_byte(good, at, static_cast<char>(good[at] ^ 0x40)));
-        EXPECT_FALSE(read_map_header(*s.in).has_value()) << "byte " << at;
-        EXPECT_EQ(s.in->consumed(), at + 1) << "byte " << at;
-    }
-}
-
 struct dimension_case {
-    std::string width_bytes;
-    std::int32_t width;
+    std::string bytes;
+    std::int32_t value;
 };
 
 TEST(ReadMapHeader, ReadsSignedLittleEndianDimensions) {
@@ -70,19 +64,24 @@ TEST(ReadMapHeader, ReadsSignedLittleEndianDimensions) {
         {std::string("\x00\x00\x01\x00", 4), 65536},
         {std::string("\x00\x00\x00\x01", 4), 16777216},
         {std::string("\x78\x56\x34\x12", 4), 0x12345678},
+        {std::string("\xD4\xC3\xB2\xA1", 4), static_cast<std::int32_t>(0xA1B2C3D4U)},
         {std::string("\xFF\xFF\xFF\xFF", 4), -1},
         {std::string("\xFF\xFF\xFF\x7F", 4), 2147483647},
         {std::string("\x00\x00\x00\x80", 4), -2147483647 - 1},
         {std::string("\x00\x00\x00\x00", 4), 0},
     };
-    for (const dimension_case& c : cases) {
-        // The same bytes as width and as height, with a busy ignored field.
-        source s(std::string("ZarnMap\0\0\0\0\0", 12) + "\xFF\x12\x80\x01" + c.width_bytes +
-                 c.width_bytes);
+    // Each value as the width with the next one as the height, after a busy
+    // ignored field: a reader that swapped them, or read either from the
+    // wrong bytes, fails.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const dimension_case& width = cases[i];
+        const dimension_case& height = cases[(i + 1) % cases.size()];
+        string_source s(std::string("ZarnMap\0\0\0\0\0", 12) + "\xFF\x12\x80\x01" + width.bytes +
+                        height.bytes + "\x20\x20");
         const std::optional<map_header> header = read_map_header(*s.in);
         ASSERT_TRUE(header.has_value());
-        EXPECT_EQ(header->width, c.width);
-        EXPECT_EQ(header->height, c.width);
+        EXPECT_EQ(header->width, width.value);
+        EXPECT_EQ(header->height, height.value);
         EXPECT_EQ(s.in->consumed(), 24U);
     }
 }
@@ -90,18 +89,11 @@ TEST(ReadMapHeader, ReadsSignedLittleEndianDimensions) {
 TEST(ReadMapHeader, InputEndingInsideTheDimensionsGivesAnEmptyGrid) {
     const std::string full = header_bytes(7, 9);
     for (std::size_t size = 12; size < 24; ++size) {
-        source s(full.substr(0, size));
+        string_source s(full.substr(0, size));
         const std::optional<map_header> header = read_map_header(*s.in);
         ASSERT_TRUE(header.has_value()) << size;
         EXPECT_LT(header->height, 0) << size;
-        EXPECT_EQ(header->width, size >= 20 ? 7 : 0) << size;
     }
-}
-
-TEST(ReadLe32, AssemblesLeastSignificantByteFirst) {
-    source s(le32(0xA1B2C3D4U) + std::string("\x01\x02", 2));
-    EXPECT_EQ(read_le32(*s.in), static_cast<std::int32_t>(0xA1B2C3D4U));
-    EXPECT_EQ(read_le32(*s.in), std::nullopt);
 }
 
 struct word_case {
@@ -120,7 +112,7 @@ TEST(TileWord, OnlyBit21MarksAStart) {
     for (const word_case& c : cases) {
         grid += le32(c.word);
     }
-    source s(grid);
+    string_source s(grid);
     for (const word_case& c : cases) {
         const std::span<const unsigned char> bytes = s.in->next_words(1);
         ASSERT_EQ(bytes.size(), TILE_WORD_SIZE);

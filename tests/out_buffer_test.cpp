@@ -19,7 +19,7 @@ using testing::string_writer;
 using testing::test_output;
 
 TEST(OutBuffer, DeliversEverythingThroughShortWrites) {
-    for (const std::size_t size : {out_buffer::MAX_ROOM, std::size_t{97}, out_buffer::DEFAULT_SIZE}) {
+    for (const std::size_t size : {out_buffer::LEAST_ROOM, std::size_t{97}, out_buffer::DEFAULT_SIZE}) {
         string_writer writer(7);
         test_output out(writer, size);
         std::string expected;
@@ -68,6 +68,20 @@ TEST(OutBuffer, AnErrorThatShowsOnlyOnCloseIsAFailure) {
     }
 }
 
+class failing_writer final : public byte_writer {
+public:
+    io_result write(const char* /*bytes*/, std::size_t /*size*/) override { return {0, ENOSPC}; }
+    int close() override { return EIO; }
+};
+
+TEST(OutBuffer, KeepsTheFirstFailureOverOneOfTheCloseAfterIt) {
+    failing_writer writer;
+    test_output out(writer);
+    out->put("line\n");
+    EXPECT_FALSE(out->close());
+    EXPECT_EQ(out->error(), ENOSPC);
+}
+
 class zero_writer final : public byte_writer {
 public:
     io_result write(const char* /*bytes*/, std::size_t /*size*/) override { return {0, 0}; }
@@ -83,10 +97,10 @@ TEST(OutBuffer, AWriteThatTakesNothingIsAFailure) {
 
 #if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
 TEST(OutBufferDeathTest, RefusesStorageSmallerThanTheRoomItPromises) {
-    // The walk writes whole lines of up to MAX_ROOM bytes after make_room:
+    // The walk writes whole lines of up to LEAST_ROOM bytes after make_room:
     // smaller storage would be overrun, so it is refused outright.
     string_writer writer;
-    std::vector<char> storage(out_buffer::MAX_ROOM - 1);
+    std::vector<char> storage(out_buffer::LEAST_ROOM - 1);
     EXPECT_DEATH(out_buffer(writer, storage), "");
 }
 #endif

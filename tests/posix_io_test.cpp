@@ -78,7 +78,28 @@ struct pipe_ends {
 
 void set_non_blocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-TEST(HandleReader, WaitsForDataOnANonBlockingPipe) {
+TEST(RetryIo, WaitsForANonBlockingDescriptorInsteadOfSpinning) {
+    // Data comes 50 ms after the first refusal: a loop that polls tries
+    // twice, one that spins tries thousands of times.
+    const pipe_ends ends;
+    set_non_blocking(ends.fds[0]);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(ends.fds[1], "a", 1), 1);
+    });
+    int calls = 0;
+    std::array<char, 4> into{};
+    const io_result result = retry_io(ends.fds[0], POLLIN, [&] {
+        ++calls;
+        return ::read(ends.fds[0], into.data(), into.size());
+    });
+    writer.join();
+    EXPECT_EQ(result.count, 1U);
+    EXPECT_EQ(result.error, 0);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(PlatformRead, WaitsForDataOnANonBlockingPipe) {
     const pipe_ends ends;
     set_non_blocking(ends.fds[0]);
     std::thread writer([&] {
@@ -91,7 +112,7 @@ TEST(HandleReader, WaitsForDataOnANonBlockingPipe) {
     EXPECT_EQ(std::string(into.begin(), into.begin() + 3), "abc");
 }
 
-TEST(HandleWriter, WaitsForRoomOnAFullNonBlockingPipe) {
+TEST(PlatformWrite, WaitsForRoomOnAFullNonBlockingPipe) {
     const pipe_ends ends;
     set_non_blocking(ends.fds[1]);
     const std::string chunk(4096, 'x');

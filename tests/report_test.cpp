@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "map_bytes.hpp"
+#include "reference_report.hpp"
 #include "text_diff.hpp"
 #include "start_report.hpp"
 
@@ -19,69 +21,56 @@ using testing::map_bytes;
 using testing::start_line;
 using testing::string_writer;
 using testing::test_output;
-using testing::test_source;
+using testing::sized_source;
 
 std::string latitude_text(std::int32_t height, std::int32_t y) {
     std::array<char, LATITUDE_MAX> text{};
     return {text.data(), format_latitude(text.data(), height, y)};
 }
 
-std::string printf_latitude(std::int32_t height, std::int32_t y) {
-    const std::int32_t middle = height / 2;
-    const double latitude =
-        std::abs(static_cast<double>(middle - y)) / static_cast<double>(middle) * 90.0;
-    std::array<char, 64> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%f", latitude);
-    return {text.data(), static_cast<std::size_t>(size)};
+// Every row of many heights, and the rows of the largest maps near their
+// ends and middles: about 178,000 rows, each handed to `row(height, y)`.
+template <class Row>
+void for_each_tested_row(Row row) {
+    for (const std::int32_t height : {2, 3, 7, 10, 11, 50, 999, 1000, 65535, 65536}) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            row(height, y);
+        }
+    }
+    for (const std::int32_t height : {2147483647, 2147483646, 1073741825}) {
+        const std::int32_t middle = height / 2;
+        for (const std::int32_t from : {0, middle - 5000, height - 5000}) {
+            for (std::int32_t y = from; y < from + 5000; ++y) {
+                row(height, y);
+            }
+        }
+    }
 }
 
+TEST(FormatLatitude, MatchesPrintfOnEveryTestedRow) {
+    int wrong = 0;
+    for_each_tested_row([&](std::int32_t height, std::int32_t y) {
+        if (wrong < 5 && latitude_text(height, y) != testing::reference_latitude(height, y)) {
+            ++wrong;
+            ADD_FAILURE() << "height " << height << " row " << y << ": "
+                          << latitude_text(height, y) << ", printf gives "
+                          << testing::reference_latitude(height, y);
+        }
+    });
+}
+
+// FNV-1a over the latitude texts of the tested rows. The value is the one
+// that x86-64 with SSE2 arithmetic gives (where the test above holds it to
+// printf): every target must print the same bytes.
 constexpr std::uint64_t LATITUDE_HASH_X86_64 = 14334350289492864573ULL;
 
-TEST(FormatLatitude, MatchesPrintfOnEveryRow) {
-    for (const std::int32_t height : {2, 3, 7, 10, 11, 50, 999, 1000, 65535, 65536}) {
-        for (std::int32_t y = 0; y < height; ++y) {
-            ASSERT_EQ(latitude_text(height, y), printf_latitude(height, y))
-                << "height " << height << " row " << y;
-        }
-    }
-}
-
-TEST(FormatLatitude, MatchesPrintfOnTheRowsOfTheLargestMaps) {
-    for (const std::int32_t height : {2147483647, 2147483646, 1073741825}) {
-        const std::int32_t middle = height / 2;
-        for (const std::int32_t from : {0, middle - 5000, height - 5000}) {
-            for (std::int32_t y = from; y < from + 5000; ++y) {
-                ASSERT_EQ(latitude_text(height, y), printf_latitude(height, y))
-                    << "height " << height << " row " << y;
-            }
-        }
-    }
-}
-
-// FNV-1a over the latitude texts of every row of many heights and of the rows
-// of the largest maps near their ends and middles. The value is the one that
-// x86-64 with SSE2 arithmetic gives (where the test above holds it to printf):
-// every target must print the same bytes.
 TEST(FormatLatitude, EveryTargetPrintsTheSameTextAsX86_64) {
     std::uint64_t hash = 14695981039346656037ULL;
-    auto add = [&](const std::string& text) {
-        for (const char c : text) {
+    for_each_tested_row([&](std::int32_t height, std::int32_t y) {
+        for (const char c : latitude_text(height, y)) {
             hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
         }
-    };
-    for (const std::int32_t height : {2, 3, 7, 10, 11, 50, 999, 1000, 65535, 65536}) {
-        for (std::int32_t y = 0; y < height; ++y) {
-            add(latitude_text(height, y));
-        }
-    }
-    for (const std::int32_t height : {2147483647, 2147483646, 1073741825}) {
-        const std::int32_t middle = height / 2;
-        for (const std::int32_t from : {0, middle - 5000, height - 5000}) {
-            for (std::int32_t y = from; y < from + 5000; ++y) {
-                add(latitude_text(height, y));
-            }
-        }
-    }
+    });
     EXPECT_EQ(hash, LATITUDE_HASH_X86_64);
 }
 
@@ -111,15 +100,15 @@ struct report_run {
 // every word, every header and many lines straddle.
 const std::vector<std::pair<std::size_t, std::size_t>> BUFFER_SIZES = {
     {byte_source::DEFAULT_SIZE, out_buffer::DEFAULT_SIZE},
-    {7, out_buffer::MAX_ROOM},
-    {64, out_buffer::MAX_ROOM + 1},
-    {4093, 3 * out_buffer::MAX_ROOM / 2 + 7},
+    {7, out_buffer::LEAST_ROOM},
+    {64, out_buffer::LEAST_ROOM + 1},
+    {4093, 3 * out_buffer::LEAST_ROOM / 2 + 7},
 };
 
 report_run run_report(const std::string& map, const std::vector<std::size_t>& chunks = {},
                       std::pair<std::size_t, std::size_t> sizes = BUFFER_SIZES[0]) {
     chunked_reader reader(map, chunks);
-    test_source in(reader, sizes.first);
+    sized_source in(reader, sizes.first);
     string_writer writer;
     test_output out(writer, sizes.second);
     const report_outcome outcome = report_starts(*in, *out);
@@ -127,93 +116,74 @@ report_run run_report(const std::string& map, const std::vector<std::size_t>& ch
     return {writer.text, outcome};
 }
 
-TEST(ReportStarts, SameLinesWhateverPiecesTheInputComesIn) {
+struct walk_case {
+    std::string name;
+    std::string map;
+    std::vector<std::vector<std::size_t>> chunkings;  // the reader's piece sizes
+};
+
+std::vector<walk_case> walk_cases() {
+    std::vector<walk_case> cases;
     // Starts on both sides of many buffer edges: rows of 1000 words, a start
     // every 997 tiles.
-    std::vector<cell> starts;
+    std::vector<cell> sparse;
     for (std::int32_t i = 0; i < 300 * 1000; i += 997) {
-        starts.push_back({i % 1000, i / 1000});
+        sparse.push_back({i % 1000, i / 1000});
     }
-    const std::string map = map_bytes(1000, 300, starts, 0x5A5A5A5AU);
-    std::string expected;
-    for (const cell& c : starts) {
-        expected += start_line(static_cast<std::uint64_t>(c.column),
-                               static_cast<std::uint64_t>(c.row), printf_latitude(300, c.row));
-    }
-    for (const std::vector<std::size_t>& chunks : std::vector<std::vector<std::size_t>>{
-             {}, {1}, {3, 1, 4, 1, 5, 9, 2, 6}, {byte_source::DEFAULT_SIZE - 3}}) {
-        const report_run run = run_report(map, chunks);
-        EXPECT_EQ(run.outcome, report_outcome::complete);
-        EXPECT_SAME_TEXT(run.out, expected);
-    }
-}
-
-TEST(ReportStarts, NarrowAndWideRowsPlaceEachStartRight) {
+    cases.push_back({"a start every 997 tiles", map_bytes(1000, 300, sparse, 0x5A5A5A5AU),
+                     {{}, {1}, {3, 1, 4, 1, 5, 9, 2, 6}, {byte_source::DEFAULT_SIZE - 3}}});
     // One-column rows cross a row at every word; these maps check the column
     // and row arithmetic where spans and rows do not line up.
     for (const std::int32_t width : {1, 3, 64, 65, 70000}) {
         const std::int32_t height = width == 70000 ? 5 : 2000;
         std::vector<cell> starts;
-        std::string expected;
         for (std::int32_t row = 0; row < height; row += 7) {
-            const cell c{(row * 31) % width, row};
-            starts.push_back(c);
-            expected +=
-                start_line(static_cast<std::uint64_t>(c.column), static_cast<std::uint64_t>(c.row),
-                           printf_latitude(height, c.row));
+            starts.push_back({(row * 31) % width, row});
         }
-        const report_run run = run_report(map_bytes(width, height, starts), {5000, 3});
-        EXPECT_EQ(run.outcome, report_outcome::complete) << width;
-        EXPECT_SAME_TEXT(run.out, expected) << width;
+        cases.push_back({"width " + std::to_string(width), map_bytes(width, height, starts),
+                         {{5000, 3}}});
     }
-}
-
-TEST(ReportStarts, RunsOfStartsCountTheirColumnsRight) {
     // Rows full of starts but for a few holes: single runs cross 9 -> 10,
     // 99 -> 100 and 999 -> 1000, end at row ends, and start again after a hole.
-    const std::int32_t width = 1105;
-    const std::int32_t height = 3;
-    std::vector<cell> starts;
-    std::string expected;
-    for (std::int32_t row = 0; row < height; ++row) {
-        for (std::int32_t column = 0; column < width; ++column) {
-            if (column == 5 || column == 150 || column == 1050 || (row == 1 && column == 0)) {
-                continue;
+    std::vector<cell> runs;
+    for (std::int32_t row = 0; row < 3; ++row) {
+        for (std::int32_t column = 0; column < 1105; ++column) {
+            if (column != 5 && column != 150 && column != 1050 && (row != 1 || column != 0)) {
+                runs.push_back({column, row});
             }
-            starts.push_back({column, row});
-            expected += start_line(static_cast<std::uint64_t>(column),
-                                   static_cast<std::uint64_t>(row), printf_latitude(height, row));
         }
     }
-    for (const std::vector<std::size_t>& chunks :
-         std::vector<std::vector<std::size_t>>{{}, {7}, {4096, 13}}) {
-        for (const auto& sizes : BUFFER_SIZES) {
-            const report_run run =
-                run_report(map_bytes(width, height, starts, 0x12345678U), chunks, sizes);
-            EXPECT_EQ(run.outcome, report_outcome::complete);
-            EXPECT_SAME_TEXT(run.out, expected) << sizes.first << " " << sizes.second;
-        }
-    }
-}
-
-TEST(ReportStarts, OutputOfManyBuffersFromOneSpanComesOutWhole) {
+    cases.push_back({"runs of starts", map_bytes(1105, 3, runs, 0x12345678U), {{}, {7}, {4096, 13}}});
     // One read holds the whole grid, and its lines fill the output buffer
     // many times over: every line written between two flushes must stand.
-    std::vector<cell> starts;
-    std::string expected;
+    std::vector<cell> dense;
     for (std::int32_t row = 0; row < 64; ++row) {
         for (std::int32_t column = 0; column < 500; column += (row % 3) + 1) {
-            starts.push_back({column, row});
-            expected += start_line(static_cast<std::uint64_t>(column),
-                                   static_cast<std::uint64_t>(row), printf_latitude(64, row));
+            dense.push_back({column, row});
         }
     }
-    ASSERT_GT(expected.size(), 4 * out_buffer::DEFAULT_SIZE);
-    for (const auto& sizes : BUFFER_SIZES) {
-        const report_run run = run_report(map_bytes(500, 64, starts), {}, sizes);
-        EXPECT_EQ(run.outcome, report_outcome::complete);
-        EXPECT_SAME_TEXT(run.out, expected) << sizes.first << " " << sizes.second;
+    cases.push_back({"many output buffers from one read", map_bytes(500, 64, dense), {{}}});
+    return cases;
+}
+
+TEST(ReportStarts, EveryStartGetsItsLineWhateverTheReadsAndBuffers) {
+    std::size_t longest = 0;
+    for (const walk_case& c : walk_cases()) {
+        const testing::reference_result expected = testing::reference_report(c.map);
+        longest = std::max(longest, expected.out.size());
+        ASSERT_EQ(expected.status, 0) << c.name;
+        ASSERT_FALSE(expected.out.empty()) << c.name;
+        for (const std::vector<std::size_t>& chunks : c.chunkings) {
+            for (const auto& sizes : BUFFER_SIZES) {
+                const report_run run = run_report(c.map, chunks, sizes);
+                EXPECT_EQ(run.outcome, report_outcome::complete) << c.name;
+                EXPECT_SAME_TEXT(run.out, expected.out)
+                    << c.name << ", buffers " << sizes.first << " and " << sizes.second;
+            }
+        }
     }
+    // One case is there for its size: lines of many output buffers.
+    EXPECT_GT(longest, 4 * out_buffer::DEFAULT_SIZE);
 }
 
 TEST(ReportStarts, AReadErrorStopsTheWalkWithoutAMessage) {
@@ -239,7 +209,7 @@ TEST(ReportStarts, AReadErrorStopsTheWalkWithoutAMessage) {
         for (const auto& sizes : BUFFER_SIZES) {
             chunked_reader reader(map, {3});
             reader.fail_at(c.at, EIO);
-            test_source in(reader, sizes.first);
+            sized_source in(reader, sizes.first);
             string_writer writer;
             test_output out(writer, sizes.second);
             EXPECT_EQ(report_starts(*in, *out), report_outcome::read_failed) << c.at;
@@ -258,7 +228,7 @@ TEST(ReportStarts, AWriteErrorStopsTheWalk) {
         map += testing::le32(START_FLAG);
     }
     chunked_reader reader(map, {4096});
-    test_source in(reader, 4096);
+    sized_source in(reader, 4096);
     string_writer writer(SIZE_MAX, 100);
     test_output out(writer, 1000);
     EXPECT_EQ(report_starts(*in, *out), report_outcome::output_failed);

@@ -48,9 +48,9 @@ inline constexpr std::chrono::seconds SCRIPT_TIME_LIMIT{TOOL_IS_EMULATED ? 60 : 
 inline constexpr int TIMED_OUT = 124;
 // Once one script of a test has been killed for time, the test has failed:
 // its later scripts get this long, so that a hang fails it in seconds, not
-// once per script.
+// once per script. Other tests in the same process keep the full limit.
 inline constexpr std::chrono::seconds TIME_LIMIT_AFTER_A_HANG{2};
-inline bool a_script_hung = false;
+inline const ::testing::TestInfo* test_that_hung = nullptr;
 
 // A Windows tool's lines with their CR LF turned into LF, so that the tests
 // expect the same text everywhere; a bare LF is marked, and fails the test.
@@ -145,8 +145,9 @@ private:
 // script's own (an echo of a status), which have no CR LF to undo.
 enum class output_of { tool, script };
 
-// Runs `script` with bash inside `folder`, with $ZS naming the tool and the
-// bytes of `input` on standard input, within the bounds above.
+// Runs `script` with bash inside `folder`, with $ZS naming the tool ($ZS_CMD
+// names cmd where the tool is a Windows program) and the bytes of `input` on
+// standard input, within the bounds above.
 inline tool_run run_script(const scratch_folder& folder, const std::string& script,
                            const std::string& input = "", output_of lines = output_of::tool) {
     folder.write(".stdin", input);
@@ -171,6 +172,7 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
         // default; a script that wants it ignored says so with trap.
         ::signal(SIGPIPE, SIG_DFL);
         ::setenv("ZS", ZARN_STARTS_PATH, 1);
+        ::setenv("ZS_CMD", ZARN_CMD_PATH, 1);
         std::string bounded = "ulimit -f " + std::to_string(FILE_SIZE_CAP_KIB) + " || exit 123\n";
         if (!TOOL_IS_EMULATED && !TOOL_IS_SANITIZED) {
             bounded += "ulimit -v " + std::to_string(ADDRESS_SPACE_CAP_KIB) + " || exit 123\n";
@@ -182,7 +184,10 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
     int status = 0;
     rusage usage{};
     bool timed_out = false;
-    const auto limit = a_script_hung ? TIME_LIMIT_AFTER_A_HANG : SCRIPT_TIME_LIMIT;
+    const ::testing::TestInfo* const this_test =
+        ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto limit = this_test != nullptr && this_test == test_that_hung ? TIME_LIMIT_AFTER_A_HANG
+                                                                            : SCRIPT_TIME_LIMIT;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
@@ -207,7 +212,7 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
         run.err = unix_line_ends(run.err);
     }
     if (timed_out) {
-        a_script_hung = true;
+        test_that_hung = this_test;
         run.err += "[the script was killed after " + std::to_string(limit.count()) + " s]";
     }
     return run;

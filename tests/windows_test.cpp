@@ -57,6 +57,13 @@ TEST(LongPathForm, ShortPathsStayAsGivenLongOnesAreMadeFullAndExtended) {
         {L"//server/share/" + deep_slashes + L"map.map",
          L"\\\\?\\UNC\\server\\share\\" + deep + L"map.map"},
         {L"\\\\?\\C:\\" + deep + L"map.map", L"\\\\?\\C:\\" + deep + L"map.map"},
+        // The extended and the device forms, with slashes or backslashes.
+        {L"//?/C:/maps/map.map", L"//?/C:/maps/map.map"},
+        {L"//./C:/maps/map.map", L"//./C:/maps/map.map"},
+        {L"\\\\.\\C:\\maps\\map.map", L"\\\\.\\C:\\maps\\map.map"},
+        {L"//?/C:/" + deep_slashes + L"map.map", L"\\\\?\\C:\\" + deep + L"map.map"},
+        {L"//./C:/" + deep_slashes + L"map.map", L"\\\\?\\C:\\" + deep + L"map.map"},
+        {L"\\\\.\\C:\\" + deep + L"map.map", L"\\\\?\\C:\\" + deep + L"map.map"},
     };
     for (const path_case& c : cases) {
         EXPECT_SAME_TEXT(narrow(long_path_form(c.given)), narrow(c.opened))

@@ -10,6 +10,20 @@ namespace {
 constexpr std::array<int, 12> SIGNATURE = {'Z', 'a', 'r', 'n', 'M', 'a', 'p', 0, 0, 0, 0, 0};
 constexpr int IGNORED_FIELD_SIZE = 4;
 
+// Four bytes, least significant first, as a two's-complement value; empty if
+// the input ends inside them.
+std::optional<std::int32_t> read_le32(byte_source& in) {
+    std::uint32_t value = 0;
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        const int byte = in.next_byte();
+        if (byte < 0) {
+            return std::nullopt;
+        }
+        value |= static_cast<std::uint32_t>(byte) << shift;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
 }  // namespace
 
 #if ZARN_HAVE_TARGET_CLONES
@@ -32,18 +46,6 @@ std::size_t first_block_with_start(const unsigned char* bytes, std::size_t count
     return i;
 }
 
-std::optional<std::int32_t> read_le32(byte_source& in) {
-    std::uint32_t value = 0;
-    for (unsigned shift = 0; shift < 32; shift += 8) {
-        const int byte = in.next_byte();
-        if (byte < 0) {
-            return std::nullopt;
-        }
-        value |= static_cast<std::uint32_t>(byte) << shift;
-    }
-    return static_cast<std::int32_t>(value);
-}
-
 std::optional<map_header> read_map_header(byte_source& in) {
     for (const int expected : SIGNATURE) {
         if (in.next_byte() != expected) {
@@ -54,9 +56,9 @@ std::optional<map_header> read_map_header(byte_source& in) {
         in.next_byte();
     }
     const std::optional<std::int32_t> width = read_le32(in);
-    const std::optional<std::int32_t> height = width ? read_le32(in) : std::nullopt;
-    if (!height) {
-        return map_header{width.value_or(0), -1};
+    const std::optional<std::int32_t> height = read_le32(in);
+    if (!width || !height) {
+        return map_header{0, -1};  // cut inside the dimensions: an empty grid
     }
     return map_header{*width, *height};
 }

@@ -29,13 +29,11 @@ struct map_header {
 
 inline constexpr std::size_t TILE_WORD_SIZE = byte_source::WORD_SIZE;
 
-// Four bytes, least significant first, as a two's-complement value; empty if
-// the input ends inside them.
-std::optional<std::int32_t> read_le32(byte_source& in);
-
 // Checks the 12 signature bytes one at a time, stopping at the first wrong one,
-// skips 4 bytes and reads the dimensions. Empty means "not a map". An input
-// that ends inside the dimensions gives a header of height -1: an empty grid.
+// skips 4 bytes and reads the dimensions, each four bytes least significant
+// first as a two's-complement value. Empty means "not a map". An input that
+// ends after the signature but inside the dimensions gives a header of
+// negative height: an empty grid.
 std::optional<map_header> read_map_header(byte_source& in);
 
 // The word that starts at `bytes`, which need not be aligned.

@@ -18,25 +18,25 @@ class out_buffer {
 public:
     // The tool's output buffer.
     static constexpr std::size_t DEFAULT_SIZE = std::size_t{128} * 1024;
-    // The free space that `make_room()` promises; the storage holds at least this.
-    static constexpr std::size_t MAX_ROOM = 80;
+    // The least free space that `make_room()` leaves; the storage holds at least this.
+    static constexpr std::size_t LEAST_ROOM = 80;
 
-    // Storage smaller than MAX_ROOM would be overrun by the first line, and
+    // Storage smaller than LEAST_ROOM would be overrun by the first line, and
     // ends the process at once.
     out_buffer(byte_writer& writer, std::span<char> storage) : writer_(writer), buffer_(storage) {
-        if (storage.size() < MAX_ROOM) {
+        if (storage.size() < LEAST_ROOM) {
             std::abort();
         }
     }
 
     // Where the next bytes go, and the end of the free space behind it. Hot
     // loops write through a pointer of their own and hand its end back to
-    // `commit`; `make_room` flushes so that at least MAX_ROOM bytes are free.
+    // `commit`; `make_room` flushes so that at least LEAST_ROOM bytes are free.
     char* next() { return buffer_.data() + used_; }
     [[nodiscard]] const char* end() const { return buffer_.data() + buffer_.size(); }
     void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
     char* make_room() {
-        if (buffer_.size() - used_ < MAX_ROOM) {
+        if (buffer_.size() - used_ < LEAST_ROOM) {
             flush();
         }
         return next();

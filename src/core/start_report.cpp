@@ -36,7 +36,7 @@ public:
     static_assert(LINE_START.size() + INT32_TEXT_MAX <= HEAD_CAPACITY);
     static_assert(1 + INT32_TEXT_MAX + LATITUDE_LABEL.size() + LATITUDE_MAX + LINE_END.size() <=
                   TAIL_CAPACITY);
-    static_assert(MAX_LINE <= out_buffer::MAX_ROOM);
+    static_assert(MAX_LINE <= out_buffer::LEAST_ROOM);
 
     // Stands at the first tile of a map of `width` columns and `height` rows,
     // both positive.
@@ -46,12 +46,13 @@ public:
         set_row(0);
     }
 
-    // Moves `count` tiles forward in grid order.
-    void move_by(std::uint64_t count) {
-        std::uint64_t column = column_ + count;
+    // Moves forward to tile number `tile` of the grid, counted in grid order
+    // from 0. Within the current row that costs a subtraction.
+    void move_to(std::uint64_t tile) {
+        std::uint64_t column = tile - row_start_;
         if (column >= width_) {
-            set_row(row_ + column / width_);
-            column %= width_;
+            set_row(tile / width_);
+            column = tile - row_start_;
         }
         if (column != column_) {
             set_column(column);
@@ -112,7 +113,7 @@ private:
         out = format_latitude(out, height_, y);
         out = std::copy(LINE_END.begin(), LINE_END.end(), out);
         tail_size_ = static_cast<std::size_t>(out - tail_.data());
-        row_ = row;
+        row_start_ = row * width_;
     }
 
     std::uint64_t width_;
@@ -120,9 +121,10 @@ private:
     // The current tile. head_ holds "Start at " and the digits of column_,
     // head_size_ bytes, except that its last digit is stale after
     // next_column: the true one is last_digit_, which write() puts in.
-    // tail_ holds the part of row_, tail_size_ bytes.
+    // tail_ holds the part of the row that starts at tile row_start_,
+    // tail_size_ bytes.
     std::uint64_t column_ = 0;
-    std::uint64_t row_ = 0;
+    std::uint64_t row_start_ = 0;
     std::size_t head_size_ = 0;
     std::size_t tail_size_ = 0;
     char last_digit_ = '0';
@@ -131,20 +133,18 @@ private:
 };
 
 // Writes the lines of the start tiles among the whole words of `words`, the
-// next words of the grid. `lines` stands `ahead` tiles before the first of
-// them; returns how far before the first word after them it stands then.
-// From start tile to start tile it moves forward, and along each run of
-// start tiles within a row column by column. The output pointer is a local,
-// so that it can live in a register.
-std::uint64_t write_span_lines(std::span<const unsigned char> words, std::uint64_t ahead,
-                               start_line_maker& lines, out_buffer& out) {
+// words of the grid from tile number `first_tile` on. From start tile to start
+// tile the line maker moves forward, and along each run of start tiles within
+// a row column by column. The output pointer is a local, so that it can live
+// in a register.
+void write_span_lines(std::span<const unsigned char> words, std::uint64_t first_tile,
+                      start_line_maker& lines, out_buffer& out) {
     const std::size_t count = words.size() / TILE_WORD_SIZE;
-    std::size_t stands_at = 0;  // the word `ahead` tiles after the current tile
     char* cursor = out.next();
     const char* const room_end = out.end() - start_line_maker::MAX_LINE;
     for (std::size_t index = next_start(words, 0); index < count;
          index = next_start(words, index)) {
-        lines.move_by(ahead + (index - stands_at));
+        lines.move_to(first_tile + index);
         const std::uint64_t row_left = lines.left_in_row();
         const std::size_t run_end =
             row_left < count - index ? index + static_cast<std::size_t>(row_left) : count;
@@ -161,21 +161,18 @@ std::uint64_t write_span_lines(std::span<const unsigned char> words, std::uint64
             }
             lines.next_column();
         }
-        // The run ended at word index - 1, where the line maker stands.
-        ahead = 0;
-        stands_at = index - 1;
     }
     out.commit(cursor);
-    return ahead + (count - stands_at);
 }
 
 // Walks a grid of `width` × `height` tiles, both positive, span by span.
 report_outcome walk_grid(byte_source& in, out_buffer& out, std::int32_t width,
                          std::int32_t height) {
-    std::uint64_t remaining = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const std::uint64_t tiles =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     start_line_maker lines(static_cast<std::uint64_t>(width), height);
-    std::uint64_t ahead = 0;  // the line maker stands at the first tile
-    while (remaining > 0) {
+    for (std::uint64_t walked = 0; walked < tiles;) {
+        const std::uint64_t remaining = tiles - walked;
         const std::span<const unsigned char> words = in.next_words(remaining);
         if (words.empty()) {
             if (in.error() != 0) {
@@ -185,8 +182,8 @@ report_outcome walk_grid(byte_source& in, out_buffer& out, std::int32_t width,
             out.put(LINE_END);
             return report_outcome::truncated;
         }
-        ahead = write_span_lines(words, ahead, lines, out);
-        remaining -= words.size() / TILE_WORD_SIZE;
+        write_span_lines(words, walked, lines, out);
+        walked += words.size() / TILE_WORD_SIZE;
         if (out.failed()) {
             return report_outcome::output_failed;
         }

@@ -89,6 +89,12 @@ HANDLE system_handle(handle stream) {
     return reinterpret_cast<HANDLE>(file);
 }
 
+bool is_directory(HANDLE file) {
+    FILE_BASIC_INFO info{};
+    return ::GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info) != 0 &&
+           (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool is_console(HANDLE file) {
     DWORD mode = 0;
     return ::GetConsoleMode(file, &mode) != 0;
@@ -109,8 +115,8 @@ std::size_t sequence_length(unsigned char lead) {
     return lead < 0xF8U ? 4 : 1;
 }
 
-// The end of the last whole UTF-8 sequence among `size` bytes: what is left
-// after it is the start of a sequence that the next write completes.
+// The end of the last whole UTF-8 sequence among the first `size` of more
+// bytes: where a piece of a longer text can end without cutting one.
 std::size_t whole_sequences(const char* bytes, std::size_t size) {
     for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
         const auto byte = static_cast<unsigned char>(bytes[size - back]);
@@ -119,22 +125,6 @@ std::size_t whole_sequences(const char* bytes, std::size_t size) {
         }
     }
     return size;
-}
-
-// The start of a sequence that a write to a console ended in, per standard
-// stream, waiting for its last bytes.
-struct utf8_tail {
-    std::array<char, 4> bytes{};
-    std::size_t size = 0;
-};
-std::array<utf8_tail, 3> console_tails;
-
-utf8_tail& tail_of(handle stream) {
-    static utf8_tail other;  // for a stream the tool never writes to a console
-    if (stream < 0 || stream >= 3) {
-        return other;
-    }
-    return console_tails[static_cast<std::size_t>(stream)];
 }
 
 bool write_wide(HANDLE console, const wchar_t* text, std::size_t size) {
@@ -149,55 +139,24 @@ bool write_wide(HANDLE console, const wchar_t* text, std::size_t size) {
     return true;
 }
 
-// Writes whole UTF-8 sequences to a console as UTF-16, a piece at a time.
-bool write_utf8_to_console(HANDLE console, const char* bytes, std::size_t size) {
+// Writes UTF-8 text to a console as UTF-16, a piece at a time, each piece
+// ending after a whole sequence (of at most 4 bytes, so a piece is never
+// empty).
+io_result write_console(HANDLE console, const char* bytes, std::size_t size) {
     constexpr std::size_t PIECE = 4096;
     std::array<wchar_t, PIECE> wide{};
+    const std::size_t total = size;
     while (size > 0) {
-        std::size_t piece = size <= PIECE ? size : whole_sequences(bytes, PIECE);
-        if (piece == 0) {
-            piece = size < PIECE ? size : PIECE;
-        }
+        const std::size_t piece = size <= PIECE ? size : whole_sequences(bytes, PIECE);
         const int count = ::MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(piece),
                                                 wide.data(), static_cast<int>(wide.size()));
         if (count <= 0 || !write_wide(console, wide.data(), static_cast<std::size_t>(count))) {
-            return false;
+            return {0, errno_of(::GetLastError())};
         }
         bytes += piece;
         size -= piece;
     }
-    return true;
-}
-
-// A write to a console: the text of all `size` bytes, a sequence cut at their
-// end kept for the next write.
-io_result write_console(HANDLE console, handle stream, const char* bytes, std::size_t size) {
-    utf8_tail& tail = tail_of(stream);
-    std::size_t used = 0;
-    if (tail.size > 0) {
-        const std::size_t wanted =
-            sequence_length(static_cast<unsigned char>(tail.bytes[0])) - tail.size;
-        while (used < size && used < wanted &&
-               (static_cast<unsigned char>(bytes[used]) & 0xC0U) == 0x80U) {
-            tail.bytes[tail.size++] = bytes[used++];
-        }
-        if (used < wanted && used == size) {
-            return {size, 0};  // still not whole
-        }
-        const bool ok = write_utf8_to_console(console, tail.bytes.data(), tail.size);
-        tail.size = 0;
-        if (!ok) {
-            return {0, errno_of(::GetLastError())};
-        }
-    }
-    const std::size_t whole = used + whole_sequences(bytes + used, size - used);
-    if (!write_utf8_to_console(console, bytes + used, whole - used)) {
-        return {0, errno_of(::GetLastError())};
-    }
-    for (std::size_t i = whole; i < size; ++i) {
-        tail.bytes[tail.size++] = bytes[i];
-    }
-    return {size, 0};
+    return {total, 0};
 }
 
 // The C runtime's checks of its parameters end the process by default when a
@@ -216,7 +175,7 @@ bool is_disk_file(handle stream) {
 }  // namespace
 
 std::wstring long_path_form(const std::wstring& path) {
-    if (path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) {
+    if (path.rfind(L"\\\\?\\", 0) == 0) {
         return path;
     }
     // The full path, as Windows resolves it: from the current folder or
@@ -233,6 +192,15 @@ std::wstring long_path_form(const std::wstring& path) {
     full.resize(length);
     if (full.size() < MAX_PATH) {
         return path;
+    }
+    // Given with slashes (//?/C:/... or //./C:/...), the extended and the
+    // device forms come back from GetFullPathNameW with backslashes: the
+    // extended form already, or the device form made one.
+    if (full.rfind(L"\\\\?\\", 0) == 0) {
+        return full;
+    }
+    if (full.rfind(L"\\\\.\\", 0) == 0) {
+        return L"\\\\?\\" + full.substr(4);
     }
     if (full.rfind(L"\\\\", 0) == 0) {
         return L"\\\\?\\UNC\\" + full.substr(2);
@@ -260,6 +228,11 @@ io_result read(handle stream, unsigned char* into, std::size_t size) {
         if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
             return {0, 0};
         }
+        // What Windows says for a directory is also what it says for much
+        // else: a directory is named as such, as on POSIX.
+        if (error == ERROR_INVALID_FUNCTION && is_directory(file)) {
+            return {0, EISDIR};
+        }
         return {0, errno_of(error)};
     }
     return {got, 0};
@@ -271,7 +244,7 @@ io_result write(handle stream, const char* bytes, std::size_t size) {
         return {0, EBADF};
     }
     if (is_console(file)) {
-        return write_console(file, stream, bytes, size);
+        return write_console(file, bytes, size);
     }
     DWORD put = 0;
     if (::WriteFile(file, bytes, clamp(size), &put, nullptr) == 0) {
@@ -280,15 +253,21 @@ io_result write(handle stream, const char* bytes, std::size_t size) {
     return {put, 0};
 }
 
+namespace {
+
 // Only a stream that is there: the C runtime's checks would end the process
 // for one that is not.
-void prepare_input(handle stream) {
+void set_binary(handle stream) {
     if (system_handle(stream) != nullptr) {
         ::_setmode(stream, _O_BINARY);
     }
 }
 
-void prepare_output(handle stream) { prepare_input(stream); }
+}  // namespace
+
+void prepare_input(handle stream) { set_binary(stream); }
+
+void prepare_output(handle stream) { set_binary(stream); }
 
 namespace {
 
@@ -333,31 +312,33 @@ bool is_same_regular_file(handle input, handle output) {
         return false;
     }
     // A volume serial of 0 means that the system could not tell the volume
-    // (wine does so), and the index alone may be another volume's file: a
-    // refusal must never hit two different files. The same final path proves
-    // the same file. Where the system cannot tell the path either (wine, for
-    // a standard stream that came from the shell), the times of the last
-    // change and write, to 100 ns, and the size stand in: another file that
-    // shares them and the index is not to be met by chance.
+    // (wine does so for a file system that no drive letter maps), and the
+    // index alone may be another volume's file. The same final path proves
+    // one file; different final paths prove nothing, since a hard link or a
+    // bind mount gives one file two. One file seen through two handles at one
+    // moment has one size and one set of times: a difference in them proves
+    // two files. Short of a proof it is one file: a refusal loses nothing,
+    // while a loop fills the disk.
     const std::wstring input_path = final_path(system_handle(input));
-    const std::wstring output_path = final_path(system_handle(output));
-    if (!input_path.empty() && !output_path.empty()) {
-        return input_path == output_path;
+    if (!input_path.empty() && input_path == final_path(system_handle(output))) {
+        return true;
     }
     FILE_BASIC_INFO in_times{};
     FILE_BASIC_INFO out_times{};
     FILE_STANDARD_INFO in_size{};
     FILE_STANDARD_INFO out_size{};
-    return ::GetFileInformationByHandleEx(system_handle(input), FileBasicInfo, &in_times,
-                                          sizeof in_times) != 0 &&
-           ::GetFileInformationByHandleEx(system_handle(output), FileBasicInfo, &out_times,
-                                          sizeof out_times) != 0 &&
-           ::GetFileInformationByHandleEx(system_handle(input), FileStandardInfo, &in_size,
-                                          sizeof in_size) != 0 &&
+    if (::GetFileInformationByHandleEx(system_handle(input), FileBasicInfo, &in_times,
+                                       sizeof in_times) != 0 &&
+        ::GetFileInformationByHandleEx(system_handle(output), FileBasicInfo, &out_times,
+                                       sizeof out_times) != 0 &&
+        (in_times.ChangeTime.QuadPart != out_times.ChangeTime.QuadPart ||
+         in_times.LastWriteTime.QuadPart != out_times.LastWriteTime.QuadPart)) {
+        return false;
+    }
+    return ::GetFileInformationByHandleEx(system_handle(input), FileStandardInfo, &in_size,
+                                          sizeof in_size) == 0 ||
            ::GetFileInformationByHandleEx(system_handle(output), FileStandardInfo, &out_size,
-                                          sizeof out_size) != 0 &&
-           in_times.ChangeTime.QuadPart == out_times.ChangeTime.QuadPart &&
-           in_times.LastWriteTime.QuadPart == out_times.LastWriteTime.QuadPart &&
+                                          sizeof out_size) == 0 ||
            in_size.EndOfFile.QuadPart == out_size.EndOfFile.QuadPart;
 }
 
@@ -376,12 +357,6 @@ int close_checked(handle stream) {
     const HANDLE file = system_handle(stream);
     if (file == nullptr) {
         return 0;
-    }
-    // A sequence still cut short at the end shows as U+FFFD.
-    if (utf8_tail& tail = tail_of(stream); tail.size > 0) {
-        tail.size = 0;
-        const wchar_t replacement = 0xFFFD;
-        write_wide(file, &replacement, 1);
     }
     if (::_close(stream) != 0 && errno != EBADF) {
         return errno;

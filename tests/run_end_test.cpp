@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// The end of a run: which one line about the streams is told, in what order
+// the two streams get their text, and the exit status.
+#include "run_end.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "map_bytes.hpp"
+#include "text_diff.hpp"
+
+namespace zarn {
+namespace {
+
+using testing::EOL;
+
+// A writer that keeps its own text and adds it to a log that both streams
+// share, as a terminal or a `2>&1` file does; its writes fail with
+// `write_error`, its close with `close_error`, where those are not 0.
+class logged_writer final : public byte_writer {
+public:
+    logged_writer(std::string& log, int write_error, int close_error)
+        : log_(log), write_error_(write_error), close_error_(close_error) {}
+    io_result write(const char* bytes, std::size_t size) override {
+        if (write_error_ != 0) {
+            return {0, write_error_};
+        }
+        text.append(bytes, size);
+        log_.append(bytes, size);
+        return {size, 0};
+    }
+    int close() override { return close_error_; }
+    std::string text;
+
+private:
+    std::string& log_;
+    int write_error_;
+    int close_error_;
+};
+
+std::string_view error_name(int error) {
+    switch (error) {
+    case EIO:
+        return "EIO";
+    case ENOSPC:
+        return "ENOSPC";
+    case EBADF:
+        return "EBADF";
+    default:
+        return "other";
+    }
+}
+
+struct end_case {
+    const char* name;
+    int status;       // what the report asks for
+    int read_error;   // 0: reading did not fail
+    int write_error;  // every write to standard output fails with it
+    int close_error;  // closing standard output fails with it
+    std::string log;  // both streams as one reader sees them
+    int exit_status;
+};
+
+TEST(EndRun, TellsOneLineAboutTheFirstStreamThatFailed) {
+    const std::string lines = "Start at 0 0 Latitude 90.000000" + EOL;
+    const std::string read_error = "zarn-starts: cannot read map: EIO" + EOL;
+    const std::vector<end_case> cases = {
+        {"all well", 0, 0, 0, 0, lines, 0},
+        {"all well, the map refused", 1, 0, 0, 0, lines, 1},
+        // The lines found go out before the error that cut them short.
+        {"read error", 1, EIO, 0, 0, lines + read_error, 1},
+        // The read error came first: the lines that could not be written
+        // after it are not told too.
+        {"read error, then writes fail", 1, EIO, ENOSPC, 0, read_error, 1},
+        {"read error, then the close fails", 1, EIO, 0, EBADF, lines + read_error, 1},
+        {"writes fail", 0, 0, ENOSPC, 0, "zarn-starts: cannot write standard output: ENOSPC" + EOL, 1},
+        {"the close fails", 0, 0, 0, EIO,
+         lines + "zarn-starts: cannot write standard output: EIO" + EOL, 1},
+        // The first failure is the one told, not the close's after it.
+        {"writes and the close fail", 0, 0, ENOSPC, EIO,
+         "zarn-starts: cannot write standard output: ENOSPC" + EOL, 1},
+    };
+    for (const end_case& c : cases) {
+        std::string log;
+        logged_writer output(log, c.write_error, c.close_error);
+        logged_writer error(log, 0, 0);
+        testing::test_output out(output);
+        out->put(lines);
+        const int status = end_run(*out, c.status, c.read_error, "map", {error, error_name});
+        EXPECT_SAME_TEXT(log, c.log) << c.name;
+        EXPECT_EQ(status, c.exit_status) << c.name;
+    }
+}
+
+TEST(Tell, ALineLongerThanItsBufferComesOutWhole) {
+    std::string log;
+    logged_writer error(log, 0, 0);
+    const std::string path(3000, 'p');
+    tell({error, error_name}, {path, ": input file is output file"});
+    EXPECT_SAME_TEXT(log, "zarn-starts: " + path + ": input file is output file" + EOL);
+}
+
+}  // namespace
+}  // namespace zarn
