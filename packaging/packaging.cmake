@@ -7,6 +7,7 @@ include(GNUInstallDirs)
 # The manual page carries the project's version.
 configure_file(doc/zarn-starts.1 zarn-starts.1 @ONLY)
 find_program(GZIP gzip)
+# groff renders the Windows zip's manual, and checks the page in the tests.
 find_program(GROFF groff)
 
 if(WIN32 OR ZARN_STATIC)
@@ -48,27 +49,51 @@ set(CPACK_STRIP_FILES ON)
 set(ZARN_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack_options.cmake")
+# The machine, as the downloads name it and as Debian names it.
 string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" zarn_processor)
+set(zarn_download_arch ${zarn_processor})
+set(zarn_debian_arch ${zarn_processor})
+if(zarn_processor MATCHES "^(x86_64|amd64)$")
+    set(zarn_download_arch x86_64)
+    set(zarn_debian_arch amd64)
+elseif(zarn_processor MATCHES "^(aarch64|arm64)$")
+    set(zarn_download_arch aarch64)
+    set(zarn_debian_arch arm64)
+elseif(zarn_processor MATCHES "^arm")
+    set(zarn_download_arch armhf)
+    set(zarn_debian_arch armhf)
+endif()
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-win64")
 elseif(ZARN_STATIC)
     set(CPACK_GENERATOR TGZ)
-    set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-${zarn_processor}-linux")
+    set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-${zarn_download_arch}-linux")
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${zarn_debian_arch})
+    # dpkg-shlibdeps reads only this machine's own programs: for a cross
+    # build the dependency on the C library is read from the program itself
+    # when cpack runs (packaging/libc_depends.cmake).
+    if(CMAKE_CROSSCOMPILING)
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+        set(ZARN_LIBC_DEPENDS ON)
+    else()
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+        set(ZARN_LIBC_DEPENDS OFF)
+    endif()
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZARN_MAINTAINER}")
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_PACKAGE_DESCRIPTION "zarn-starts reads one map in the Zarn map format, from a file or from
 standard input, and prints the column, row and latitude of every start
 tile. It reads the map in one forward pass through a fixed buffer, so a
 map of any size works, through a pipe too, in the same small memory.")
 endif()
-# The source tarball: what is committed, without builds or the repository.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "/out/" "\\\\.swp$")
+# The source tarball is what is committed, made by git archive
+# (packaging/make-release): cpack's package_source would pack the work tree,
+# untracked files and all, so its configuration goes where that target is
+# never made.
+set(CPACK_SOURCE_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackSourceConfig-unused.cmake")
 include(CPack)

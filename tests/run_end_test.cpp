@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -101,6 +102,50 @@ TEST(Tell, ALineLongerThanItsBufferComesOutWhole) {
     const std::string path(3000, 'p');
     tell({error, error_name}, {path, ": input file is output file"});
     EXPECT_SAME_TEXT(log, "zarn-starts: " + path + ": input file is output file" + EOL);
+}
+
+// Takes `room` bytes, refuses the write after that once, then takes all
+// again: a writer that went on after a refusal would show it.
+class flaky_writer final : public byte_writer {
+public:
+    explicit flaky_writer(std::size_t room) : room_(room) {}
+    io_result write(const char* bytes, std::size_t size) override {
+        if (text.size() < room_) {
+            const std::size_t take = std::min(size, room_ - text.size());
+            text.append(bytes, take);
+            return {take, 0};
+        }
+        if (!refused_) {
+            refused_ = true;
+            return {0, EIO};
+        }
+        text.append(bytes, size);
+        return {size, 0};
+    }
+    std::string text;
+
+private:
+    std::size_t room_;
+    bool refused_ = false;
+};
+
+TEST(Tell, StopsAtTheFirstFailedWrite) {
+    // A line that fits the buffer goes out in one write, a longer one part by
+    // part (the program's name, the path, the rest): the refusal comes in
+    // each of them in turn, and nothing is written after it.
+    const std::string path(3000, 'p');
+    for (const std::string& name : {std::string("map"), path}) {
+        const std::string line = "zarn-starts: " + name + ": input file is output file" + EOL;
+        for (const std::size_t room : {std::size_t{0}, std::size_t{5}, std::size_t{13},
+                                       std::size_t{2000}, std::size_t{3013}}) {
+            if (room > line.size()) {
+                continue;
+            }
+            flaky_writer error(room);
+            tell({error, error_name}, {name, ": input file is output file"});
+            EXPECT_SAME_TEXT(error.text, line.substr(0, room)) << name.size() << " " << room;
+        }
+    }
 }
 
 }  // namespace

@@ -26,11 +26,6 @@ std::optional<std::int32_t> read_le32(byte_source& in) {
 
 }  // namespace
 
-#if ZARN_HAVE_TARGET_CLONES
-// The default build runs on any x86-64; AVX2 doubles the words per step where
-// the processor has it.
-__attribute__((target_clones("avx2", "default")))
-#endif
 std::size_t first_block_with_start(const unsigned char* bytes, std::size_t count) {
     std::size_t i = 0;
     for (; i + BLOCK_WORDS <= count; i += BLOCK_WORDS) {

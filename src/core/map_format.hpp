@@ -56,7 +56,7 @@ inline constexpr std::size_t BLOCK_WORDS = 64;
 // The index of the first word of the first block of BLOCK_WORDS words that
 // holds a start tile, among the `count` words at `bytes`; past the last whole
 // block if none does. Tests a block with one branch-free OR, which the
-// compiler vectorises; built for several instruction sets, chosen at run time.
+// compiler vectorises.
 std::size_t first_block_with_start(const unsigned char* bytes, std::size_t count);
 
 // The index of the first start tile at or after word `from` among the whole

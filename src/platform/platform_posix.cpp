@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -41,8 +42,8 @@ void widen_pipe([[maybe_unused]] int fd) {
         ::close(limit_fd);
         int value = 0;
         if (got > 0 && std::from_chars(text.data(), text.data() + got, value).ec == std::errc{} &&
-            value > 0 && value < limit) {
-            limit = value;
+            value > 0) {
+            limit = std::min(limit, value);
         }
     }
     if (::fcntl(fd, F_GETPIPE_SZ) < limit) {

@@ -1,0 +1,31 @@
+# SPDX-License-Identifier: MIT
+# The Debian dependency of a program on the C library, read from the program
+# itself: "libc6 (>= V)", V the newest GLIBC_ symbol version it asks for.
+# Stops if it asks for a shared library other than libc's own. Set
+# ZARN_PROGRAM and ZARN_READELF; sets ZARN_LIBC_DEPENDS. With -P, prints it.
+execute_process(COMMAND "${ZARN_READELF}" --wide --dynamic "${ZARN_PROGRAM}"
+    OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
+foreach(library IN LISTS needed)
+    string(REGEX REPLACE "Shared library: \\[([^]]+)\\]" "\\1" library "${library}")
+    if(NOT library MATCHES "^(libc|libm|ld-linux[-a-z0-9_]*)\\.so\\.[0-9]+$")
+        message(FATAL_ERROR "${ZARN_PROGRAM} needs ${library}, which is not libc6's")
+    endif()
+endforeach()
+execute_process(COMMAND "${ZARN_READELF}" --wide --version-info "${ZARN_PROGRAM}"
+    OUTPUT_VARIABLE versions COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "Name: GLIBC_[0-9.]+" names "${versions}")
+set(newest "")
+foreach(name IN LISTS names)
+    string(REGEX REPLACE "Name: GLIBC_" "" version "${name}")
+    if(NOT newest OR version VERSION_GREATER newest)
+        set(newest "${version}")
+    endif()
+endforeach()
+if(NOT newest)
+    message(FATAL_ERROR "${ZARN_PROGRAM} asks for no GLIBC_ version")
+endif()
+set(ZARN_LIBC_DEPENDS "libc6 (>= ${newest})")
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    message("${ZARN_LIBC_DEPENDS}")
+endif()
