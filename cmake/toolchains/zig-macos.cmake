@@ -19,3 +19,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# No debug map: it would name every object file by its absolute path (and
+# zig's libc++ by the path of whichever tree built it first), so that two
+# clones could never give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-S")
