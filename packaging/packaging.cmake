@@ -46,9 +46,6 @@ set(CPACK_STRIP_FILES ON)
 # Read by cpack when it runs (packaging/cpack_options.cmake.in): the time
 # stamps, and Debian's copyright file and changelog, which only the Debian
 # package carries.
-set(ZARN_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack_options.cmake")
 # The machine, as the downloads name it and as Debian names it.
 string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" zarn_processor)
 set(zarn_download_arch ${zarn_processor})
@@ -95,5 +92,8 @@ endif()
 # (packaging/make-release): cpack's package_source would pack the work tree,
 # untracked files and all, so its configuration goes where that target is
 # never made.
+set(ZARN_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack_options.cmake")
 set(CPACK_SOURCE_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackSourceConfig-unused.cmake")
 include(CPack)
