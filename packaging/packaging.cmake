@@ -43,9 +43,6 @@ set(CPACK_PACKAGE_VENDOR "the zarn-starts developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
-# Read by cpack when it runs (packaging/cpack_options.cmake.in): the time
-# stamps, and Debian's copyright file and changelog, which only the Debian
-# package carries.
 # The machine, as the downloads name it and as Debian names it.
 string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" zarn_processor)
 set(zarn_download_arch ${zarn_processor})
@@ -92,6 +89,9 @@ endif()
 # (packaging/make-release): cpack's package_source would pack the work tree,
 # untracked files and all, so its configuration goes where that target is
 # never made.
+# Read by cpack when it runs (packaging/cpack_options.cmake.in): the time
+# stamps, Debian's copyright file and changelog, which only the Debian
+# package carries, a cross package's dependency, and the zip's manual.
 set(ZARN_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack_options.cmake")
