@@ -202,10 +202,12 @@ TEST(Resources, TheExeSaysWhatItIs) {
     const std::vector<std::pair<const wchar_t*, std::wstring>> strings = {
         {L"FileVersion", ZARN_VERSION},
         {L"ProductVersion", ZARN_VERSION},
-        {L"ProductName", L"zarn-starts"},
-        {L"FileDescription", L"List the start positions of a Zarn map"},
-        {L"OriginalFilename", L"zarn-starts.exe"},
-        {L"LegalCopyright", L"Copyright (c) 2026 the zarn-starts developers. MIT License."},
+        {L"ProductName", ZARN_NAME},
+        {L"InternalName", ZARN_NAME},
+        {L"FileDescription", ZARN_DESCRIPTION},
+        {L"OriginalFilename", std::wstring(ZARN_NAME) + L".exe"},
+        {L"CompanyName", ZARN_VENDOR},
+        {L"LegalCopyright", ZARN_COPYRIGHT},
     };
     for (const auto& [name, text] : strings) {
         EXPECT_SAME_TEXT(narrow(version_string(info, name)), narrow(text)) << narrow(name);
