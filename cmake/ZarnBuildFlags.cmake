@@ -116,7 +116,7 @@ elseif(ZARN_STATIC)
     endif()
 elseif(ZARN_STATIC_LIBSTDCXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # The tool uses next to nothing of the C++ runtime; mapping the shared one
-    # would more than double its memory.
+    # would add about half again to its memory (BUILDING.md, Performance).
     check_linker_flag(CXX "-Wl,--as-needed" ZARN_HAVE_AS_NEEDED)
     list(APPEND zarn_tool_link_options -static-libstdc++ -static-libgcc
         $<$<BOOL:${ZARN_HAVE_AS_NEEDED}>:-Wl,--as-needed>)
