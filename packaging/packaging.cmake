@@ -85,15 +85,18 @@ standard input, and prints the column, row and latitude of every start
 tile. It reads the map in one forward pass through a fixed buffer, so a
 map of any size works, through a pipe too, in the same small memory.")
 endif()
-# The source tarball is what is committed, made by git archive
-# (packaging/make-release): cpack's package_source would pack the work tree,
-# untracked files and all, so its configuration goes where that target is
-# never made.
 # Read by cpack when it runs (packaging/cpack_options.cmake.in): the time
 # stamps, Debian's copyright file and changelog, which only the Debian
 # package carries, a cross package's dependency, and the zip's manual.
 set(ZARN_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack_options.cmake")
+# The source tarball is what is committed, made by git archive
+# (packaging/make-release). cpack's package_source would pack the work tree,
+# untracked files and all: its configuration goes aside, and the file that
+# target reads says where the tarball comes from instead.
 set(CPACK_SOURCE_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackSourceConfig-unused.cmake")
 include(CPack)
+file(WRITE "${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake"
+    "message(FATAL_ERROR \"The source tarball is what is committed: packaging/make-release \"\n"
+    "    \"makes it with git archive (git archive --prefix=zarn-starts-${PROJECT_VERSION}/ HEAD).\")\n")
