@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,27 @@ TEST(Cli, APathLongerThanWindowsAllowsOpens) {
                                  R"('\\.\Z:'"$b")"}) {
             EXPECT_RUN(run_script(folder, make + full + "\"$ZS\" " + form), expected) << form;
         }
+        // The same long path as input and, through cmd, as output: its final
+        // path is longer than the first buffer that asks for it.
+        std::string backslashed = deep + "m.map";
+        std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+        const std::string exe = std::string("Z:") + ZARN_TOOL_WINDOWS_PATH;
+        EXPECT_RUN(run_script(folder, make + "\"$ZS_CMD\" /c '" + exe + " " + backslashed +
+                                          " >> " + backslashed + "'"),
+                   (tool_run{"", "zarn-starts: " + backslashed + ": input file is output file\n", 1}));
     }
+}
+
+TEST(Cli, AWindowsPipeEndsAsAnyInput) {
+    // cmd's pipe is a Windows pipe, whose end reads as a broken pipe.
+    if (!TOOL_IS_WINDOWS) {
+        GTEST_SKIP() << "a Windows pipe needs a Windows tool";
+    }
+    const scratch_folder folder;
+    folder.write("none.map", map_bytes(2, 2));
+    const std::string exe = std::string("Z:") + ZARN_TOOL_WINDOWS_PATH;
+    EXPECT_RUN(run_script(folder, "\"$ZS_CMD\" /c '" + exe + " none.map | " + exe + "'"),
+               (tool_run{NOT_A_MAP, "", 1}));
 }
 
 TEST(Cli, AConsoleShowsTheTextAsWrittenAndAPipeGetsUtf8) {
@@ -192,9 +213,67 @@ TEST(Cli, AConsoleShowsTheTextAsWrittenAndAPipeGetsUtf8) {
     const scratch_folder folder;
     const std::string name = "nope_\xC3\xA9t\xC3\xA9_\xE5\x9C\xB0\xE5\x9B\xBE.map";
     folder.write("\xC3\xA9t\xC3\xA9.map", map_bytes(1, 2, {{0, 1}}));
-    const tool_run screen = run_script(
-        folder, "script -qec '\"$ZS\" " + name + "; \"$ZS\" \xC3\xA9t\xC3\xA9.map >> \xC3\xA9t\xC3\xA9.map' /dev/null",
+    // Text longer than one piece of a console write (4 KiB): many start
+    // lines, and names of letters of two, three and four bytes, so long that
+    // the first piece of the line "Error opening file NAME" would end inside
+    // a letter, or right after one: its 4096th byte is the 4077th of NAME,
+    // the first byte of a letter of two or four, or the last of a letter of
+    // three or four.
+    std::vector<cell> starts;
+    for (std::int32_t column = 0; column < 200; ++column) {
+        starts.push_back({column, 0});
+    }
+    folder.write("many.map", map_bytes(200, 1, starts));
+    const auto repeated = [](const std::string& prefix, const std::string& letter) {
+        std::string text = prefix;
+        while (text.size() < 4200) {
+            text += letter;
+        }
+        return text;
+    };
+    const std::vector<std::string> long_names = {repeated("", "\xC3\xA9"),
+                                                 repeated("", "\xE5\x9C\xB0")};
+    std::string long_runs;
+    for (const std::string& long_name : long_names) {
+        long_runs += "; \"$ZS\" " + long_name;
+    }
+    // wine's console shows any letter beyond U+FFFF as two U+FFFD, whole or
+    // not: the lines of four-byte letters are only written, not read back.
+    const tool_run astral = run_script(
+        folder,
+        "script -qec '\"$ZS\" " + repeated("", "\xF0\x9F\x98\x80") + "; \"$ZS\" " +
+            repeated("x", "\xF0\x9F\x98\x80") + "' /dev/null",
         "", output_of::script);
+    EXPECT_NE(astral.out.find("Error opening file x"), std::string::npos)
+        << shown(astral.out, 0, SHOWN_BYTES);
+    const tool_run screen = run_script(
+        folder,
+        "script -qec '\"$ZS\" " + name + "; \"$ZS\" \xC3\xA9t\xC3\xA9.map >> \xC3\xA9t\xC3\xA9.map" + long_runs +
+            "; \"$ZS\" many.map' /dev/null",
+        "", output_of::script);
+    // A console wraps long lines at its width and sends terminal codes
+    // (ESC [ ... and a final letter): the text without line ends and codes.
+    std::string text;
+    for (std::size_t i = 0; i < screen.out.size(); ++i) {
+        if (screen.out.compare(i, 2, "\x1B[") == 0) {
+            for (i += 2; i < screen.out.size() && (screen.out[i] < '@' || screen.out[i] > '~');) {
+                ++i;
+            }
+        } else if (screen.out[i] != '\r' && screen.out[i] != '\n') {
+            text += screen.out[i];
+        }
+    }
+    // wine's console redraws lines that long with some letters twice or not
+    // at all, but a piece that cut a letter in two would show as U+FFFD.
+    for (const std::string& long_name : long_names) {
+        EXPECT_NE(text.find("Error opening file " + long_name.substr(0, 9)), std::string::npos)
+            << shown(long_name, 0, 9);
+    }
+    EXPECT_NE(text.find("Start at 0 0 Latitude nan"), std::string::npos)
+        << shown(text, 0, SHOWN_BYTES);
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << shown(text, 0, SHOWN_BYTES);
+    EXPECT_NE(screen.out.find("Start at 199 0 Latitude nan"), std::string::npos)
+        << shown(screen.out, 0, SHOWN_BYTES);
     EXPECT_NE(screen.out.find("Error opening file " + name), std::string::npos)
         << shown(screen.out, 0, SHOWN_BYTES);
     EXPECT_NE(screen.out.find("zarn-starts: \xC3\xA9t\xC3\xA9.map: input file is output file"),

@@ -72,12 +72,10 @@ TEST(Faults, AReadErrorIsReportedAsOne) {
         // A directory on standard input opens but fails to read.
         {"\"$ZS\" < /", {"", READ_ERROR + "standard input: Is a directory\n", 1}},
     };
-    if (!TOOL_IS_WINDOWS) {
-        // The memory of a process opens and fails at offset 0, which is
-        // never mapped.
-        cases.push_back({"\"$ZS\" /proc/self/mem",
-                         {"", READ_ERROR + "/proc/self/mem: Input/output error\n", 1}});
-    }
+    // The memory of a process opens and fails at offset 0, which is never
+    // mapped (under wine, the memory of wine's own process).
+    cases.push_back(
+        {"\"$ZS\" /proc/self/mem", {"", READ_ERROR + "/proc/self/mem: Input/output error\n", 1}});
     for (const auto& [script, expected] : cases) {
         EXPECT_RUN(run_script(folder, script), expected) << script;
     }
@@ -115,7 +113,7 @@ TEST(Faults, InputFileIsOutputFile) {
     folder.write("map.orig", map);
     // The file is left as it was, whatever the tool did.
     const std::string unchanged = "; status=$?; cmp -s map map.orig && echo unchanged; exit $status";
-    const std::vector<std::pair<std::string, tool_run>> cases = {
+    std::vector<std::pair<std::string, tool_run>> cases = {
         // Only a regular file: one device on both sides is no loop.
         {"\"$ZS\" < /dev/null > /dev/null; echo $?", {"1\nunchanged\n", "", 0}},
         {"\"$ZS\" map >> map", {"unchanged\n", "zarn-starts: map: input file is output file\n", 1}},
@@ -126,6 +124,12 @@ TEST(Faults, InputFileIsOutputFile) {
         {"\"$ZS\" map > copy && cmp -s map map.orig && tr -d '\\r' < copy",
          {start_line(1, 0, "90.000000") + start_line(0, 2, "90.000000") + "unchanged\n", "", 0}},
     };
+    if (TOOL_IS_WINDOWS) {
+        // cmd's own redirection, where the system can tell both final paths.
+        cases.push_back({"\"$ZS_CMD\" /c '" + std::string("Z:") + ZARN_TOOL_WINDOWS_PATH +
+                             " map >> map'",
+                         {"unchanged\n", "zarn-starts: map: input file is output file\n", 1}});
+    }
     for (const auto& [script, expected] : cases) {
         folder.write("map", map);
         std::filesystem::remove(folder.path() / "link");

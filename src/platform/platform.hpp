@@ -31,7 +31,9 @@ handle open_map(const char* utf8_path);
 // Reads up to `size` bytes; retries interrupted calls and waits out a
 // non-blocking descriptor.
 io_result read(handle stream, unsigned char* into, std::size_t size);
-// Writes up to `size` bytes, with the same retries.
+// Writes up to `size` bytes, with the same retries. Callers hand over whole
+// UTF-8 sequences: on Windows a console gets the text of each write, and a
+// sequence cut between two writes would show as two replacement characters.
 io_result write(handle stream, const char* bytes, std::size_t size);
 
 // Binary mode, a hint that the input is read once front to back, and a
@@ -83,8 +85,7 @@ private:
 
 #ifdef _WIN32
 // Runs `run` over the UTF-16 argument vector turned into UTF-8, as POSIX
-// systems pass it; for wmain. First it makes sure that no call of the C
-// runtime can end the process over a stream that is not there.
+// systems pass it; for wmain.
 int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int argc, char** argv));
 
 // `path` as the tool opens it: as given when its full path is shorter than

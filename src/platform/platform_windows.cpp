@@ -30,25 +30,21 @@ DWORD clamp(std::size_t size) {
     return size < static_cast<std::size_t>(INT_MAX) ? static_cast<DWORD>(size) : DWORD{INT_MAX};
 }
 
+// The conversions never fail on text: a sequence that is not valid becomes
+// U+FFFD. The sizes count the terminating null, which is dropped.
 std::wstring to_wide(const char* utf8) {
     const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (size <= 0) {
-        return {};
-    }
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), size);
-    wide.resize(static_cast<std::size_t>(size) - 1);
+    wide.resize(wide.size() - 1);
     return wide;
 }
 
 std::string to_utf8(const wchar_t* wide) {
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) {
-        return {};
-    }
     std::string utf8(static_cast<std::size_t>(size), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(size) - 1);
+    utf8.resize(utf8.size() - 1);
     return utf8;
 }
 
@@ -80,7 +76,11 @@ int errno_of(DWORD error) {
 // The Win32 handle behind a descriptor, or null when there is none. The C
 // runtime gives -1 (INVALID_HANDLE_VALUE) for a descriptor that is not open,
 // and -2 for a standard stream of a process started without it (as a GUI
-// parent may start it); a null handle can come from such a parent too.
+// parent may start it); a null handle can come from such a parent too. The
+// tool asks the runtime only about the three standard descriptors, which it
+// always holds, and the one _wopen has just returned, and calls _setmode and
+// _close only where there is a handle: no call of it meets the parameter
+// checks that would end the process.
 HANDLE system_handle(handle stream) {
     const std::intptr_t file = ::_get_osfhandle(stream);
     if (file == -1 || file == -2 || file == 0) {
@@ -159,14 +159,6 @@ io_result write_console(HANDLE console, const char* bytes, std::size_t size) {
     return {total, 0};
 }
 
-// The C runtime's checks of its parameters end the process by default when a
-// call is given a descriptor that is not open. The tool checks its streams
-// before such calls; this handler makes any call that slips through fail with
-// EBADF instead, as it would on POSIX.
-void ignore_invalid_parameter(const wchar_t* /*expression*/, const wchar_t* /*function*/,
-                              const wchar_t* /*file*/, unsigned int /*line*/,
-                              std::uintptr_t /*reserved*/) {}
-
 bool is_disk_file(handle stream) {
     const HANDLE file = system_handle(stream);
     return file != nullptr && ::GetFileType(file) == FILE_TYPE_DISK;
@@ -180,16 +172,11 @@ std::wstring long_path_form(const std::wstring& path) {
     }
     // The full path, as Windows resolves it: from the current folder or
     // drive, with . and .. taken out and / turned into \.
-    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) {
-        return path;
-    }
-    std::wstring full(size, L'\0');
-    const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) {
-        return path;
-    }
-    full.resize(length);
+    // The first call gives the size with the terminating null, the second
+    // the length without it.
+    std::wstring full(::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    full.resize(::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(),
+                                   nullptr));
     if (full.size() < MAX_PATH) {
         return path;
     }
@@ -273,20 +260,19 @@ namespace {
 
 // The full, final path of an open file, or empty when the system cannot tell.
 std::wstring final_path(HANDLE file) {
+    const auto get = [file](std::wstring& into) {
+        return ::GetFinalPathNameByHandleW(file, into.data(), static_cast<DWORD>(into.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    };
+    // Too small a buffer gives the size it needs, with the terminating null.
     std::wstring path(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD length = ::GetFinalPathNameByHandleW(
-            file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
+    DWORD length = get(path);
+    if (length >= path.size()) {
+        path.resize(length);
+        length = get(path);
     }
-    return {};
+    path.resize(length < path.size() ? length : 0);
+    return path;
 }
 
 }  // namespace
@@ -367,7 +353,6 @@ int close_checked(handle stream) {
 std::string_view error_text(int error) { return std::strerror(error); }
 
 int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int argc, char** argv)) {
-    ::_set_invalid_parameter_handler(ignore_invalid_parameter);
     std::vector<std::string> arguments;
     arguments.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i) {
