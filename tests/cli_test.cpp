@@ -219,9 +219,9 @@ TEST(Cli, AConsoleShowsTheTextAsWrittenAndAPipeGetsUtf8) {
     // a letter, or right after one: its 4096th byte is the 4077th of NAME,
     // the first byte of a letter of two or four, or the last of a letter of
     // three or four.
-    std::vector<cell> starts;
+    std::vector<cell> starts(200);
     for (std::int32_t column = 0; column < 200; ++column) {
-        starts.push_back({column, 0});
+        starts[static_cast<std::size_t>(column)] = {column, 0};
     }
     folder.write("many.map", map_bytes(200, 1, starts));
     const auto repeated = [](const std::string& prefix, const std::string& letter) {

@@ -142,7 +142,8 @@ TEST(Faults, InputFileIsOutputFile) {
 std::string mount_tmpfs(const std::vector<std::string>& folders) {
     std::string script;
     for (const std::string& folder : folders) {
-        script += "mkdir " + folder + " && mount -t tmpfs zarn-test " + folder + " || exit 77\n";
+        script.append("mkdir ").append(folder).append(" && mount -t tmpfs zarn-test ");
+        script.append(folder).append(" || exit 77\n");
     }
     script += "trap 'umount -l";
     for (const std::string& folder : folders) {
@@ -186,9 +187,9 @@ TEST(Faults, OneFileByTwoNamesIsOneFile) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting a file system needs root";
     }
-    std::vector<cell> starts;
+    std::vector<cell> starts(64);
     for (std::int32_t i = 0; i < 64; ++i) {
-        starts.push_back({i, 0});
+        starts[static_cast<std::size_t>(i)] = {i, 0};
     }
     const std::string map = map_bytes(64, 1, starts);
     std::vector<std::pair<std::string, std::string>> ways = {

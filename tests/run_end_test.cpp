@@ -135,7 +135,8 @@ TEST(Tell, StopsAtTheFirstFailedWrite) {
     // each of them in turn, and nothing is written after it.
     const std::string path(3000, 'p');
     for (const std::string& name : {std::string("map"), path}) {
-        const std::string line = "zarn-starts: " + name + ": input file is output file" + EOL;
+        std::string line = "zarn-starts: ";
+        line.append(name).append(": input file is output file").append(EOL);
         for (const std::size_t room : {std::size_t{0}, std::size_t{5}, std::size_t{13},
                                        std::size_t{2000}, std::size_t{3013}}) {
             if (room > line.size()) {
