@@ -44,7 +44,8 @@ void prepare_output(handle stream);
 
 // True when `output` is a regular file and the very file that `input` is
 // (same device and inode, or volume and file index): reading it would read
-// the tool's own output.
+// the tool's own output. Where Windows cannot tell the volume, the same file
+// index is taken for the same file unless the sizes or times differ.
 bool is_same_regular_file(handle input, handle output);
 
 // Moves a seekable input back by `count` bytes that were read ahead but
