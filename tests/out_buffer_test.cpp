@@ -45,13 +45,18 @@ TEST(OutBuffer, RemembersTheFirstFailedWrite) {
     EXPECT_SAME_TEXT(writer.text, "0123456789");
 }
 
+// Takes every write, or fails each with `write_error`; its close fails with
+// `close_error`, where those are not 0.
 class closing_writer final : public byte_writer {
 public:
-    io_result write(const char* /*bytes*/, std::size_t size) override { return {size, 0}; }
+    io_result write(const char* /*bytes*/, std::size_t size) override {
+        return write_error == 0 ? io_result{size, 0} : io_result{0, write_error};
+    }
     int close() override {
         ++closes;
         return close_error;
     }
+    int write_error = 0;
     int close_error = 0;
     int closes = 0;
 };
@@ -68,14 +73,10 @@ TEST(OutBuffer, AnErrorThatShowsOnlyOnCloseIsAFailure) {
     }
 }
 
-class failing_writer final : public byte_writer {
-public:
-    io_result write(const char* /*bytes*/, std::size_t /*size*/) override { return {0, ENOSPC}; }
-    int close() override { return EIO; }
-};
-
 TEST(OutBuffer, KeepsTheFirstFailureOverOneOfTheCloseAfterIt) {
-    failing_writer writer;
+    closing_writer writer;
+    writer.write_error = ENOSPC;
+    writer.close_error = EIO;
     test_output out(writer);
     out->put("line\n");
     EXPECT_FALSE(out->close());

@@ -78,15 +78,20 @@ struct pipe_ends {
 
 void set_non_blocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// Writes `bytes` to `fd` 50 ms from now, on a thread of its own.
+std::thread write_later(int fd, std::string bytes) {
+    return std::thread([fd, bytes = std::move(bytes)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    });
+}
+
 TEST(RetryIo, WaitsForANonBlockingDescriptorInsteadOfSpinning) {
     // Data comes 50 ms after the first refusal: a loop that polls tries
     // twice, one that spins tries thousands of times.
     const pipe_ends ends;
     set_non_blocking(ends.fds[0]);
-    std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(::write(ends.fds[1], "a", 1), 1);
-    });
+    std::thread writer = write_later(ends.fds[1], "a");
     int calls = 0;
     std::array<char, 4> into{};
     const io_result result = retry_io(ends.fds[0], POLLIN, [&] {
@@ -102,10 +107,7 @@ TEST(RetryIo, WaitsForANonBlockingDescriptorInsteadOfSpinning) {
 TEST(PlatformRead, WaitsForDataOnANonBlockingPipe) {
     const pipe_ends ends;
     set_non_blocking(ends.fds[0]);
-    std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(::write(ends.fds[1], "abc", 3), 3);
-    });
+    std::thread writer = write_later(ends.fds[1], "abc");
     std::array<unsigned char, 16> into{};
     EXPECT_EQ(read(ends.fds[0], into.data(), into.size()).count, 3U);
     writer.join();
