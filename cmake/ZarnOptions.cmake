@@ -12,7 +12,3 @@ option(ZARN_STATIC_LIBSTDCXX "Link the C++ runtime into zarn-starts" ON)
 option(ZARN_STATIC "Link zarn-starts with no shared library at all (a static PIE where the toolchain makes one) and install the layout of the Linux download" OFF)
 set(ZARN_MAINTAINER "zarn-starts developers <zarn-starts@example.org>"
     CACHE STRING "Maintainer contact written into the Debian package and its changelog")
-set(ZARN_TOOL_UNDER_TEST "" CACHE FILEPATH
-    "zarn-starts binary for the end-to-end tests (default: the one this tree builds)")
-set(ZARN_TOOL_EMULATOR "" CACHE STRING
-    "Command (a list) that runs ZARN_TOOL_UNDER_TEST, for example qemu-aarch64 or cmake/toolchains/wine")

@@ -185,7 +185,7 @@ TEST(Cli, APathLongerThanWindowsAllowsOpens) {
         // path is longer than the first buffer that asks for it.
         std::string backslashed = deep + "m.map";
         std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
-        const std::string exe = std::string("Z:") + ZARN_TOOL_WINDOWS_PATH;
+        const std::string exe = tool_windows_path();
         EXPECT_RUN(run_script(folder, make + "\"$ZS_CMD\" /c '" + exe + " " + backslashed +
                                           " >> " + backslashed + "'"),
                    (tool_run{"", "zarn-starts: " + backslashed + ": input file is output file\n", 1}));
@@ -199,7 +199,7 @@ TEST(Cli, AWindowsPipeEndsAsAnyInput) {
     }
     const scratch_folder folder;
     folder.write("none.map", map_bytes(2, 2));
-    const std::string exe = std::string("Z:") + ZARN_TOOL_WINDOWS_PATH;
+    const std::string exe = tool_windows_path();
     EXPECT_RUN(run_script(folder, "\"$ZS_CMD\" /c '" + exe + " none.map | " + exe + "'"),
                (tool_run{NOT_A_MAP, "", 1}));
 }

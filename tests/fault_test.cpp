@@ -126,7 +126,7 @@ TEST(Faults, InputFileIsOutputFile) {
     };
     if (TOOL_IS_WINDOWS) {
         // cmd's own redirection, where the system can tell both final paths.
-        cases.push_back({"\"$ZS_CMD\" /c '" + std::string("Z:") + ZARN_TOOL_WINDOWS_PATH +
+        cases.push_back({"\"$ZS_CMD\" /c '" + tool_windows_path() +
                              " map >> map'",
                          {"unchanged\n", "zarn-starts: map: input file is output file\n", 1}});
     }
@@ -197,7 +197,7 @@ TEST(Faults, OneFileByTwoNamesIsOneFile) {
         {"bind mount, bash", "\"$ZS\" bound/loop.map >> m/loop.map"},
     };
     if (TOOL_IS_WINDOWS) {
-        const std::string exe = std::string("Z:") + ZARN_TOOL_WINDOWS_PATH;
+        const std::string exe = tool_windows_path();
         ways.push_back({"hard link, cmd", "\"$ZS_CMD\" /c '" + exe + " m\\link.map >> m\\loop.map'"});
         ways.push_back(
             {"bind mount, cmd", "\"$ZS_CMD\" /c '" + exe + " bound\\loop.map >> m\\loop.map'"});

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Runs the zarn-starts under test through bash in a scratch folder and
-// captures its standard output, standard error and exit status. The tool may
-// be this tree's, one run through an emulator, or a Windows build run through
-// wine; ZARN_STARTS_PATH names the command either way.
+// captures its standard output, standard error and exit status. Which program
+// that is, is a setting of the test run, not of the build: by default this
+// tree's own (through its cross-compiling emulator, if any); else the program
+// that ZARN_TOOL_UNDER_TEST names, run by the shell words of
+// ZARN_TOOL_EMULATOR (qemu-arm -cpu arm1176, cmake/toolchains/wine, ...). So
+// one build of the suite checks any download.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,12 +29,58 @@
 
 namespace zarn::testing {
 
-// The tool under test is a Windows program: no SIGPIPE, CR LF line ends.
-inline constexpr bool TOOL_IS_WINDOWS = ZARN_TOOL_WINDOWS != 0;
+// The program under test and what the tests must know of it.
+struct tool_under_test {
+    std::string program;
+    // Shell words put in front of the program, or empty.
+    std::string emulator;
+    // A Windows program: no SIGPIPE, CR LF line ends.
+    bool windows = false;
+    // Built with the sanitizers, which reserve terabytes of address space.
+    bool sanitized = false;
+    // This tree's own program, whose build settings the tests know.
+    bool built_here = false;
+};
+
+inline std::string environment_or(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+inline const tool_under_test& tool() {
+    static const tool_under_test under_test = [] {
+        tool_under_test t;
+        const char* chosen = std::getenv("ZARN_TOOL_UNDER_TEST");
+        if (chosen != nullptr && *chosen != '\0') {
+            t.program = chosen;
+            t.emulator = environment_or("ZARN_TOOL_EMULATOR", "");
+        } else {
+            t.program = ZARN_BUILT_TOOL;
+            t.emulator = ZARN_BUILT_TOOL_EMULATOR;
+            t.sanitized = ZARN_BUILT_TOOL_SANITIZED != 0;
+            t.built_here = true;
+        }
+        t.windows = t.program.size() >= 4 && t.program.compare(t.program.size() - 4, 4, ".exe") == 0;
+        return t;
+    }();
+    return under_test;
+}
+
+inline const bool TOOL_IS_WINDOWS = tool().windows;
 // It runs through an emulator, whose own memory hides the tool's.
-inline constexpr bool TOOL_IS_EMULATED = ZARN_TOOL_EMULATED != 0;
-// It is built with the sanitizers, which reserve terabytes of address space.
-inline constexpr bool TOOL_IS_SANITIZED = ZARN_TOOL_SANITIZED != 0;
+inline const bool TOOL_IS_EMULATED = !tool().emulator.empty();
+inline const bool TOOL_IS_SANITIZED = tool().sanitized;
+
+// The program as cmd names it, from Z:, the drive that wine maps to /.
+inline std::string tool_windows_path() {
+    std::string path = "Z:" + tool().program;
+    for (char& c : path) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return path;
+}
 
 // The bounds of one script, so that no single fault of the tool can flood
 // the disk, the memory or the clock, or outlive its test:
@@ -44,7 +94,7 @@ inline constexpr bool TOOL_IS_SANITIZED = ZARN_TOOL_SANITIZED != 0;
 //   when it ends is killed.
 inline constexpr long FILE_SIZE_CAP_KIB = long{64} * 1024;
 inline constexpr long ADDRESS_SPACE_CAP_KIB = long{1024} * 1024;
-inline constexpr std::chrono::seconds SCRIPT_TIME_LIMIT{TOOL_IS_EMULATED ? 60 : 20};
+inline const std::chrono::seconds SCRIPT_TIME_LIMIT{TOOL_IS_EMULATED ? 60 : 20};
 inline constexpr int TIMED_OUT = 124;
 // Once one script of a test has been killed for time, the test has failed:
 // its later scripts get this long, so that a hang fails it in seconds, not
@@ -132,6 +182,13 @@ public:
         return file;
     }
 
+    // A shell script that runs `command` with the script's arguments.
+    std::filesystem::path write_script(const std::string& name, const std::string& command) const {
+        std::filesystem::path file = write(name, "#!/bin/sh\nexec " + command + " \"$@\"\n");
+        ::chmod(file.c_str(), 0700);
+        return file;
+    }
+
     [[nodiscard]] std::string read(const std::string& name) const {
         std::ifstream in(path_ / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -146,11 +203,20 @@ private:
 enum class output_of { tool, script };
 
 // Runs `script` with bash inside `folder`, with $ZS naming the tool ($ZS_CMD
-// names cmd where the tool is a Windows program) and the bytes of `input` on
-// standard input, within the bounds above.
+// names cmd, through the same emulator, where the tool is a Windows program)
+// and the bytes of `input` on standard input, within the bounds above.
 inline tool_run run_script(const scratch_folder& folder, const std::string& script,
                            const std::string& input = "", output_of lines = output_of::tool) {
     folder.write(".stdin", input);
+    // $ZS is the program itself, or a script that puts the emulator before it.
+    std::string zs = tool().program;
+    std::string zs_cmd;
+    if (TOOL_IS_EMULATED) {
+        zs = folder.write_script(".zs", tool().emulator + " '" + tool().program + "'").string();
+    }
+    if (TOOL_IS_WINDOWS && TOOL_IS_EMULATED) {
+        zs_cmd = folder.write_script(".zs_cmd", tool().emulator + " cmd").string();
+    }
     const pid_t child = ::fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
@@ -171,8 +237,8 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
         // Whatever the test runner inherited, scripts start with SIGPIPE at its
         // default; a script that wants it ignored says so with trap.
         ::signal(SIGPIPE, SIG_DFL);
-        ::setenv("ZS", ZARN_STARTS_PATH, 1);
-        ::setenv("ZS_CMD", ZARN_CMD_PATH, 1);
+        ::setenv("ZS", zs.c_str(), 1);
+        ::setenv("ZS_CMD", zs_cmd.c_str(), 1);
         std::string bounded = "ulimit -f " + std::to_string(FILE_SIZE_CAP_KIB) + " || exit 123\n";
         if (!TOOL_IS_EMULATED && !TOOL_IS_SANITIZED) {
             bounded += "ulimit -v " + std::to_string(ADDRESS_SPACE_CAP_KIB) + " || exit 123\n";
