@@ -12,3 +12,5 @@ option(ZARN_STATIC_LIBSTDCXX "Link the C++ runtime into zarn-starts" ON)
 option(ZARN_STATIC "Link zarn-starts with no shared library at all (a static PIE where the toolchain makes one) and install the layout of the Linux download" OFF)
 set(ZARN_MAINTAINER "zarn-starts developers <zarn-starts@example.org>"
     CACHE STRING "Maintainer contact written into the Debian package and its changelog")
+set(ZARN_HOMEPAGE "https://example.org/zarn-starts"
+    CACHE STRING "The project's home page, written into the RPM package")

@@ -43,28 +43,58 @@ set(CPACK_PACKAGE_VENDOR "${ZARN_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
-# The machine, as the downloads name it and as Debian names it.
-string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" zarn_processor)
-set(zarn_download_arch ${zarn_processor})
-set(zarn_debian_arch ${zarn_processor})
-set(ZARN_LIBC_DEPENDS OFF)
-if(zarn_processor MATCHES "^(x86_64|amd64)$")
-    set(zarn_download_arch x86_64)
-    set(zarn_debian_arch amd64)
-elseif(zarn_processor MATCHES "^(aarch64|arm64)$")
-    set(zarn_download_arch aarch64)
-    set(zarn_debian_arch arm64)
-elseif(zarn_processor MATCHES "^arm")
-    set(zarn_download_arch armhf)
-    set(zarn_debian_arch armhf)
+set(CPACK_PACKAGE_DESCRIPTION "zarn-starts reads one map in the Zarn map format, from a file or from
+standard input, and prints the column, row and latitude of every start
+tile. It reads the map in one forward pass through a fixed buffer, so a
+map of any size works, through a pipe too, in the same small memory.")
+# The machine, as the downloads, Debian and RPM name it. The key is the
+# multiarch tuple of the target's C library, which names its ABI as well as
+# its processor: arm-linux-gnueabi (armel, soft float) and
+# arm-linux-gnueabihf (armhf) are both "arm" to CMake. RPM is made only for
+# the machines that Fedora and RHEL release for.
+#   tuple                    download  Debian    RPM
+set(zarn_machines
+    x86_64-linux-gnu         x86_64    amd64     x86_64
+    aarch64-linux-gnu        aarch64   arm64     aarch64
+    arm-linux-gnueabihf      armhf     armhf     -
+    arm-linux-gnueabi        armel     armel     -
+    i386-linux-gnu           i686      i386      -
+    powerpc64le-linux-gnu    ppc64le   ppc64el   ppc64le
+    s390x-linux-gnu          s390x     s390x     s390x
+    mips64el-linux-gnuabi64  mips64el  mips64el  -
+    mipsel-linux-gnu         mipsel    mipsel    -
+    riscv64-linux-gnu        riscv64   riscv64   -)
+set(zarn_download_arch "")
+set(zarn_debian_arch "")
+set(zarn_rpm_arch "")
+list(FIND zarn_machines "${CMAKE_CXX_LIBRARY_ARCHITECTURE}" zarn_machine)
+if(zarn_machine GREATER_EQUAL 0)
+    math(EXPR zarn_machine_end "${zarn_machine} + 3")
+    foreach(index RANGE ${zarn_machine} ${zarn_machine_end})
+        list(GET zarn_machines ${index} field)
+        list(APPEND zarn_machine_fields ${field})
+    endforeach()
+    list(GET zarn_machine_fields 1 zarn_download_arch)
+    list(GET zarn_machine_fields 2 zarn_debian_arch)
+    list(GET zarn_machine_fields 3 zarn_rpm_arch)
+    if(zarn_rpm_arch STREQUAL "-")
+        set(zarn_rpm_arch "")
+    endif()
 endif()
+set(ZARN_LIBC_DEPENDS OFF)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-win64")
 elseif(ZARN_STATIC)
+    if(NOT zarn_download_arch)
+        message(FATAL_ERROR "No download name for the C library '${CMAKE_CXX_LIBRARY_ARCHITECTURE}': "
+                            "add it to the machines in packaging/packaging.cmake")
+    endif()
     set(CPACK_GENERATOR TGZ)
     set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-${zarn_download_arch}-linux")
-else()
+elseif(zarn_debian_arch)
+    # The Debian package, and the RPM package of the same tree where RPM
+    # systems run on the machine (cpack -G RPM).
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${zarn_debian_arch})
@@ -80,10 +110,9 @@ else()
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZARN_MAINTAINER}")
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_PACKAGE_DESCRIPTION "zarn-starts reads one map in the Zarn map format, from a file or from
-standard input, and prints the column, row and latitude of every start
-tile. It reads the map in one forward pass through a fixed buffer, so a
-map of any size works, through a pipe too, in the same small memory.")
+    if(zarn_rpm_arch)
+        include(packaging/rpm.cmake)
+    endif()
 endif()
 # Read by cpack when it runs (packaging/cpack_options.cmake.in): the time
 # stamps, Debian's copyright file and changelog, which only the Debian
