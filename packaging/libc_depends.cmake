@@ -1,14 +1,15 @@
 # SPDX-License-Identifier: MIT
 # The Debian dependency of a program on the C library, read from the program
 # itself: "libc6 (>= V)", V the newest GLIBC_ symbol version it asks for.
-# Stops if it asks for a shared library other than libc's own. Set
+# Stops if it asks for a shared library other than libc6's own (libc, libm
+# and the dynamic loader, named ld-linux*, ld or ld64 by processor). Set
 # ZARN_PROGRAM and ZARN_READELF; sets ZARN_LIBC_DEPENDS. With -P, prints it.
 execute_process(COMMAND "${ZARN_READELF}" --wide --dynamic "${ZARN_PROGRAM}"
     OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
 foreach(library IN LISTS needed)
     string(REGEX REPLACE "Shared library: \\[([^]]+)\\]" "\\1" library "${library}")
-    if(NOT library MATCHES "^(libc|libm|ld-linux[-a-z0-9_]*)\\.so\\.[0-9]+$")
+    if(NOT library MATCHES "^(libc|libm|ld-linux[-a-z0-9_]*|ld|ld64)\\.so\\.[0-9]+$")
         message(FATAL_ERROR "${ZARN_PROGRAM} needs ${library}, which is not libc6's")
     endif()
 endforeach()
