@@ -20,9 +20,15 @@ constexpr std::string_view OPEN_ERROR = "Error opening file ";
 constexpr std::string_view STANDARD_INPUT_NAME = "standard input";
 
 // The buffers live in static storage: the report and its streams allocate
-// nothing, so nothing there can fail for want of memory.
-std::array<unsigned char, byte_source::DEFAULT_SIZE> read_storage;
-std::array<char, out_buffer::DEFAULT_SIZE> write_storage;
+// nothing, so nothing there can fail for want of memory. Each starts on a
+// page of its own, whichever compiler and linker place it: the system's copy
+// into and out of a buffer runs fastest from an aligned address (a clang
+// build that left the read buffer at an odd address read a map from the page
+// cache up to 4.5 times as slowly as a GCC build whose buffer fell on 64
+// bytes by chance). .ci/run reads their addresses in every release program.
+constexpr std::size_t BUFFER_ALIGNMENT = 4096;
+alignas(BUFFER_ALIGNMENT) std::array<unsigned char, byte_source::DEFAULT_SIZE> read_storage;
+alignas(BUFFER_ALIGNMENT) std::array<char, out_buffer::DEFAULT_SIZE> write_storage;
 
 int run(int argc, char** argv) {
     platform::handle_writer standard_output(platform::STANDARD_OUTPUT);
@@ -55,11 +61,17 @@ int run(int argc, char** argv) {
 
     platform::handle_reader reader(input);
     byte_source in(reader, read_storage);
+    // Lines reach their reader no later than the tool waits for input, and on
+    // a terminal as each block of the map is read.
+    in.flush_before_waiting(out);
+    out.flush_each_block(platform::is_terminal(platform::STANDARD_OUTPUT));
     const report_outcome outcome = report_starts(in, out);
     // The bytes read ahead of the last one used go back to the input, so
     // that whoever reads it next starts right there. Not after a truncated
     // map: its last bytes, a word cut short, were read and used up, and the
-    // input is at its end. Not after a failed read: it holds nothing.
+    // input is at its end. Not after a failed read: bytes read ahead of it
+    // may still be held, but the input's offset after a failed read is not
+    // known, and moving it back from there could land anywhere.
     if (outcome != report_outcome::truncated && outcome != report_outcome::read_failed) {
         platform::give_back(input, in.pending_bytes());
     }

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,85 @@ TEST(Cli, EveryMapGivesItsExactOutputAndStatusWhicheverWayItComes) {
         for (const auto& [way, script] : INPUT_WAYS) {
             EXPECT_RUN(run_script(folder, script), (tool_run{c.out, "", c.status}))
                 << c.name << ", " << way;
+        }
+    }
+}
+
+// The examples of a document: each command after "$ " and the lines after it
+// up to the next command or the end of the block, its output.
+struct doc_example {
+    std::string command;
+    std::string out;
+};
+
+std::vector<doc_example> examples_in(const std::string& file, const std::string& block_start,
+                                     const std::string& block_end,
+                                     const std::string& section = "") {
+    std::ifstream in(std::string(ZARN_SOURCE_DIR) + "/" + file);
+    std::vector<doc_example> examples;
+    bool in_section = section.empty();
+    bool in_block = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!section.empty() && line.rfind(".SH ", 0) == 0) {
+            in_section = line == section;
+        }
+        if (!in_section) {
+            continue;
+        }
+        if (!in_block) {
+            in_block = line == block_start;
+            continue;
+        }
+        if (line == block_end) {
+            in_block = false;
+            continue;
+        }
+        // The manual page's escapes, as the reader sees them.
+        for (const auto& [escape, text] : {std::pair<std::string, std::string>{"\\-", "-"},
+                                           {"\\e", "\\"}, {"\\(aq", "'"}}) {
+            for (std::size_t at = line.find(escape); at != std::string::npos;
+                 at = line.find(escape, at + text.size())) {
+                line.replace(at, escape.size(), text);
+            }
+        }
+        if (line.rfind("$ ", 0) == 0) {
+            examples.push_back({line.substr(2), ""});
+        } else if (!examples.empty()) {
+            examples.back().out += line + "\n";
+        }
+    }
+    return examples;
+}
+
+TEST(Cli, TheExamplesOfTheReadmeAndTheManualPageRunAsShown) {
+    // In a folder with the sample map as examples/sample.map, as sample.map
+    // and gzipped as sample.map.gz; the tool's name in each command is the
+    // tool under test.
+    const std::vector<std::pair<const char*, std::vector<doc_example>>> documents = {
+        {"README.md", examples_in("README.md", "```console", "```")},
+        {"doc/zarn-starts.1", examples_in("doc/zarn-starts.1", ".nf", ".fi", ".SH EXAMPLES")},
+    };
+    const scratch_folder folder;
+    std::ifstream sample(std::string(ZARN_SOURCE_DIR) + "/examples/sample.map", std::ios::binary);
+    const std::string map{std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(map.empty());
+    std::filesystem::create_directory(folder.path() / "examples");
+    folder.write("examples/sample.map", map);
+    folder.write("sample.map", map);
+    ASSERT_EQ(run_script(folder, "gzip -n -c sample.map > sample.map.gz").status, 0);
+    for (const auto& [document, examples] : documents) {
+        EXPECT_GE(examples.size(), 1U) << document << " shows no example";
+        for (const doc_example& example : examples) {
+            std::string script = example.command;
+            for (std::size_t at = script.find("zarn-starts "); at != std::string::npos;
+                 at = script.find("zarn-starts ", at + 5)) {
+                if (at == 0 || script.compare(at - 2, 2, "| ") == 0) {
+                    script.replace(at, 11, "\"$ZS\"");
+                }
+            }
+            tool_run run = run_script(folder, "set -o pipefail; " + script, "", output_of::script);
+            run.out.erase(std::remove(run.out.begin(), run.out.end(), '\r'), run.out.end());
+            EXPECT_RUN(run, (tool_run{example.out, "", 0})) << document << ": " << example.command;
         }
     }
 }

@@ -270,6 +270,78 @@ TEST(Faults, APipeThatTricklesGivesWhatTheFileGives) {
     }
 }
 
+TEST(Faults, LinesComeOutBeforeTheToolWaitsForInput) {
+    // The pipe brings the header and the first row at once, then waits until
+    // the first line is out (10 s at most) before it sends the rest: the line
+    // of the first row must come out while the input has not ended.
+    const scratch_folder folder;
+    const std::string map = map_bytes(4, 3, {{1, 0}, {2, 1}, {3, 2}});
+    folder.write("map", map);
+    const std::string first_row = std::to_string(24 + 4 * 4);
+    const tool_run run = run_script(
+        folder,
+        "{ head -c " + first_row + " map; i=0\n"
+        "  while [ ! -s out ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done\n"
+        "  tr -d '\\r' < out > early; tail -c +" + std::to_string(24 + 4 * 4 + 1) + " map; } |\n"
+        "\"$ZS\" > out; echo $?; cat early; echo ---; tr -d '\\r' < out\n",
+        "", output_of::script);
+    const std::string lines = start_line(1, 0, "90.000000") + start_line(2, 1, "0.000000") +
+                              start_line(3, 2, "90.000000");
+    EXPECT_RUN(run, (tool_run{"0\n" + start_line(1, 0, "90.000000") + "---\n" + lines, "", 0}));
+}
+
+TEST(Faults, APipeIsWidened) {
+    // Standard output and standard input, when they are pipes, grow to 1 MiB
+    // or the system's limit: the size of the pipe after the run.
+    const bool widens = tool().built_here ? ZARN_BUILT_TOOL_WIDENS_PIPES != 0 : !TOOL_IS_WINDOWS;
+    if (!widens) {
+        GTEST_SKIP() << "this tool does not widen pipes (built without F_SETPIPE_SZ, or Windows)";
+    }
+    const scratch_folder folder;
+    folder.write("map", map_bytes(2, 2, {{1, 1}}));
+    const std::string size = std::string("'") + PIPE_SIZE_PATH + "'";
+    const tool_run run = run_script(
+        folder,
+        "limit=$(cat /proc/sys/fs/pipe-max-size) || exit 1\n"
+        "[ \"$limit\" -lt 1048576 ] && echo \"$limit\" || echo 1048576\n"
+        "\"$ZS\" map | " + size + "\n"
+        "cat map | { \"$ZS\" > /dev/null; " + size + "; }\n",
+        "", output_of::script);
+    ASSERT_EQ(run.status, 0) << shown(run.err, 0, 200);
+    const std::string wanted = run.out.substr(0, run.out.find('\n') + 1);
+    EXPECT_SAME_TEXT(run.out, wanted + wanted + wanted);
+}
+
+TEST(Faults, AFailedCloseOfStandardOutputIsAWriteError) {
+    // A file system that reports a write error only when the file is closed
+    // (NFS does): a small library, preloaded for this one run, makes close
+    // of descriptor 1 fail with EIO after closing it.
+    if (TOOL_IS_WINDOWS) {
+        GTEST_SKIP() << "no LD_PRELOAD for a Windows program";
+    }
+    const std::string& emulator = tool().emulator;
+    const bool through_qemu = emulator.find("qemu-") != std::string::npos;
+    // A program this tree linked with the shared C library loads it, natively
+    // or under qemu (which hands LD_PRELOAD to it alone).
+    const bool must_load = tool().built_here && ZARN_BUILT_TOOL_DYNAMIC != 0 &&
+                           (emulator.empty() || through_qemu);
+    const std::string preload = std::string(through_qemu ? "QEMU_SET_ENV=LD_PRELOAD=" : "LD_PRELOAD=") +
+                                CLOSE_FAILS_PATH;
+    const scratch_folder folder;
+    folder.write("map", map_bytes(2, 2, {{1, 0}}));
+    const tool_run run = run_script(
+        folder,
+        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "
+        "ZARN_CLOSE_FAILS_MARK=loaded " + preload + " \"$ZS\" map > out; status=$?\n"
+        "[ -e loaded ] || exit 99; cat out; exit $status\n");
+    if (run.status == 99 && !must_load) {
+        GTEST_SKIP() << "this tool does not load preloaded libraries (a static program, or one "
+                        "run by a loader of its own)";
+    }
+    EXPECT_RUN(run, (tool_run{start_line(1, 0, "90.000000"),
+                              WRITE_ERROR + "Input/output error\n", 1}));
+}
+
 TEST(Faults, StandardOutputFullOrClosed) {
     const scratch_folder folder;
     folder.write("starts", map_bytes(2, 2, {{0, 1}}));

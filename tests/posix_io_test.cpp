@@ -132,5 +132,42 @@ TEST(PlatformWrite, WaitsForRoomOnAFullNonBlockingPipe) {
     drainer.join();
 }
 
+TEST(PlatformStreams, OnlyAnEmptyPipeOrTerminalWouldWaitAndOnlyATerminalIsOne) {
+    const pipe_ends empty;
+    const pipe_ends holding;
+    ASSERT_EQ(::write(holding.fds[1], "a", 1), 1);
+    pipe_ends ended;
+    ::close(ended.fds[1]);
+    ended.fds[1] = -1;
+    const int file = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const int terminal_end = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal_end, 0);
+    struct stream_case {
+        const char* name;
+        int fd;
+        bool waits;
+        bool is_a_terminal;
+    };
+    const std::vector<stream_case> cases = {
+        {"an empty pipe", empty.fds[0], true, false},
+        {"a pipe that holds a byte", holding.fds[0], false, false},
+        {"a pipe whose writer has gone", ended.fds[0], false, false},
+        {"a regular file", file, false, false},
+        {"a terminal nobody types on", terminal_end, true, true},
+    };
+    for (const stream_case& c : cases) {
+        EXPECT_EQ(would_wait(c.fd), c.waits) << c.name;
+        EXPECT_EQ(is_terminal(c.fd), c.is_a_terminal) << c.name;
+    }
+    ::close(terminal_end);
+    ::close(terminal);
+    ::close(file);
+}
+
 }  // namespace
 }  // namespace zarn::platform

@@ -186,6 +186,88 @@ TEST(ReportStarts, EveryStartGetsItsLineWhateverTheReadsAndBuffers) {
     EXPECT_GT(longest, 4 * out_buffer::DEFAULT_SIZE);
 }
 
+// A reader that notes, at each read, what the output has received so far
+// and how many bytes of the map it has handed out; its input waits, or not.
+class watched_reader final : public byte_reader {
+public:
+    watched_reader(const std::string& map, std::vector<std::size_t> chunks,
+                   const string_writer& output, bool waits)
+        : reader_(map, std::move(chunks)), output_(output), waits_(waits) {}
+    io_result read(unsigned char* into, std::size_t size) override {
+        seen.push_back({handed_out_, output_.text});
+        const io_result got = reader_.read(into, size);
+        handed_out_ += got.count;
+        return got;
+    }
+    bool would_wait() override { return waits_; }
+
+    struct moment {
+        std::size_t handed_out;  // bytes of the map before this read
+        std::string output;      // what the output held then
+    };
+    std::vector<moment> seen;
+
+private:
+    chunked_reader reader_;
+    const string_writer& output_;
+    std::size_t handed_out_ = 0;
+    bool waits_;
+};
+
+TEST(ReportStarts, LinesGoOutBeforeAReadThatWouldWaitAndOnATerminalAfterEachBlock) {
+    // Starts in most pieces, words split across pieces, a piece without one.
+    const std::string map =
+        map_bytes(5, 4, {{0, 0}, {3, 0}, {1, 1}, {2, 1}, {4, 1}, {0, 3}, {4, 3}}, 0x0F0F0F0FU);
+    // The lines of the whole words among the first `bytes` bytes.
+    const auto lines_of = [&map](std::size_t bytes) {
+        if (bytes < testing::header_bytes(0, 0).size()) {
+            return std::string();
+        }
+        std::string lines = testing::reference_report(map.substr(0, bytes)).out;
+        if (bytes < map.size()) {
+            lines.resize(lines.size() - testing::TRUNCATED.size());
+        }
+        return lines;
+    };
+    struct flush_case {
+        const char* name;
+        bool waits;
+        bool each_block;
+        std::vector<std::size_t> chunks;
+    };
+    const std::vector<flush_case> cases = {
+        {"a pipe that waits, whole words", true, false, {24, 8, 12, 4, 16, 20, 100}},
+        {"a pipe that waits, split words", true, false, {5, 3, 27, 6, 1, 9, 100}},
+        {"a terminal, input that never waits", false, true, {24, 8, 12, 4, 16, 20, 100}},
+    };
+    for (const flush_case& c : cases) {
+        string_writer writer;
+        watched_reader reader(map, c.chunks, writer, c.waits);
+        sized_source in(reader);
+        test_output out(writer);
+        in->flush_before_waiting(*out);
+        out->flush_each_block(c.each_block);
+        EXPECT_EQ(report_starts(*in, *out), report_outcome::complete) << c.name;
+        ASSERT_GT(reader.seen.size(), 5U) << c.name;
+        for (const watched_reader::moment& m : reader.seen) {
+            EXPECT_SAME_TEXT(m.output, lines_of(m.handed_out)) << c.name << ", " << m.handed_out;
+        }
+    }
+    // An input that never waits, not on a terminal: the lines stay in the
+    // buffer, for one large write at the end.
+    string_writer writer;
+    watched_reader reader(map, {24, 8, 12, 4, 16, 20, 100}, writer, false);
+    sized_source in(reader);
+    test_output out(writer);
+    in->flush_before_waiting(*out);
+    EXPECT_EQ(report_starts(*in, *out), report_outcome::complete);
+    for (const watched_reader::moment& m : reader.seen) {
+        EXPECT_SAME_TEXT(m.output, "") << m.handed_out;
+    }
+    EXPECT_TRUE(out->flush());
+    EXPECT_SAME_TEXT(writer.text, lines_of(map.size()));
+}
+
 TEST(ReportStarts, AReadErrorStopsTheWalkWithoutAMessage) {
     // The error comes after `at` bytes: inside the signature, inside the
     // ignored field, inside the dimensions, inside the grid.

@@ -129,6 +129,32 @@ private:
     bool refused_ = false;
 };
 
+TEST(Tell, ALineThatFits1KiBGoesOutInOneWrite) {
+    // Processes that share standard error each write whole lines, which the
+    // system does not interleave: every line up to 1 KiB is one write.
+    class counting_writer final : public byte_writer {
+    public:
+        io_result write(const char* bytes, std::size_t size) override {
+            writes.emplace_back(bytes, size);
+            return {size, 0};
+        }
+        std::vector<std::string> writes;
+    };
+    const std::size_t fixed = std::string("zarn-starts: : input file is output file").size() + EOL.size();
+    for (const std::size_t length : {std::size_t{1}, std::size_t{500}, 1024 - fixed}) {
+        const std::string path(length, 'p');
+        counting_writer error;
+        tell({error, error_name}, {path, ": input file is output file"});
+        ASSERT_EQ(error.writes.size(), 1U) << length;
+        EXPECT_EQ(error.writes[0].size(), fixed + length);
+        EXPECT_SAME_TEXT(error.writes[0], "zarn-starts: " + path + ": input file is output file" + EOL);
+    }
+    // One byte more is a long line, written in parts.
+    counting_writer error;
+    tell({error, error_name}, {std::string(1024 - fixed + 1, 'p'), ": input file is output file"});
+    EXPECT_GT(error.writes.size(), 1U);
+}
+
 TEST(Tell, StopsAtTheFirstFailedWrite) {
     // A line that fits the buffer goes out in one write, a longer one part by
     // part (the program's name, the path, the rest): the refusal comes in

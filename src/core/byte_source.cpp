@@ -15,6 +15,11 @@ bool byte_source::fill(std::size_t wanted) {
     end_ -= begin_;
     begin_ = 0;
     while (end_ < wanted && !ended_) {
+        // Asked only while lines are held: a map without them costs nothing.
+        if (flush_before_waiting_ != nullptr && flush_before_waiting_->pending() != 0 &&
+            reader_.would_wait()) {
+            flush_before_waiting_->flush();
+        }
         const io_result got = reader_.read(buffer_.data() + end_, buffer_.size() - end_);
         if (got.error != 0 || got.count == 0) {
             error_ = got.error;

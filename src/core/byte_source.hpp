@@ -8,6 +8,7 @@
 #include <span>
 
 #include "byte_io.hpp"
+#include "out_buffer.hpp"
 
 namespace zarn {
 
@@ -25,6 +26,12 @@ public:
 
     byte_source(byte_reader& reader, std::span<unsigned char> storage)
         : reader_(reader), buffer_(storage) {}
+
+    // From now on, before a read that might wait for input, `out` writes
+    // out the lines it holds: whoever reads the output has every line found
+    // so far before the tool waits for more. An input that never waits
+    // keeps the output's large writes.
+    void flush_before_waiting(out_buffer& out) { flush_before_waiting_ = &out; }
 
     // The next byte, or -1 at the end of input.
     int next_byte();
@@ -46,6 +53,7 @@ private:
 
     byte_reader& reader_;
     std::span<unsigned char> buffer_;
+    out_buffer* flush_before_waiting_ = nullptr;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;

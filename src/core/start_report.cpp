@@ -185,6 +185,7 @@ report_outcome walk_grid(byte_source& in, out_buffer& out, std::int32_t width,
             return report_outcome::truncated;
         }
         write_span_lines(words, walked, lines, out);
+        out.block_done();
         walked += words.size() / TILE_WORD_SIZE;
         if (out.failed()) {
             return report_outcome::output_failed;

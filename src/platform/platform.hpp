@@ -36,6 +36,14 @@ io_result read(handle stream, unsigned char* into, std::size_t size);
 // sequence cut between two writes would show as two replacement characters.
 io_result write(handle stream, const char* bytes, std::size_t size);
 
+// True when a read of `stream` now might wait for input that has not come
+// yet: a pipe, a terminal or a socket with nothing in it. Never a regular
+// file.
+bool would_wait(handle stream);
+
+// True when `stream` is a terminal (on Windows, a console).
+bool is_terminal(handle stream);
+
 // Binary mode, a hint that the input is read once front to back, and a
 // larger pipe where the system has one. A refusal of any of them changes
 // nothing the tool relies on.
@@ -67,6 +75,7 @@ public:
     io_result read(unsigned char* into, std::size_t size) override {
         return platform::read(stream_, into, size);
     }
+    bool would_wait() override { return platform::would_wait(stream_); }
 
 private:
     handle stream_;

@@ -2,6 +2,7 @@
 // The platform layer on POSIX systems. Calls that only some systems have
 // (posix_fadvise, F_SETPIPE_SZ) are chosen by the build's feature tests.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,18 @@ io_result read(handle stream, unsigned char* into, std::size_t size) {
 io_result write(handle stream, const char* bytes, std::size_t size) {
     return retry_io(stream, POLLOUT, [&] { return ::write(stream, bytes, clamp(size)); });
 }
+
+bool would_wait(handle stream) {
+    // A regular file is always ready; an error is the read's to tell.
+    pollfd ready{stream, POLLIN, 0};
+    int count = 0;
+    do {
+        count = ::poll(&ready, 1, 0);
+    } while (count < 0 && errno == EINTR);
+    return count == 0;
+}
+
+bool is_terminal(handle stream) { return ::isatty(stream) == 1; }
 
 void prepare_input(handle stream) {
 #if ZARN_HAVE_POSIX_FADVISE

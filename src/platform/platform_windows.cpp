@@ -240,6 +240,32 @@ io_result write(handle stream, const char* bytes, std::size_t size) {
     return {put, 0};
 }
 
+bool would_wait(handle stream) {
+    const HANDLE file = system_handle(stream);
+    if (file == nullptr) {
+        return false;
+    }
+    switch (::GetFileType(file)) {
+    case FILE_TYPE_PIPE: {
+        // A pipe whose writer has gone reads at once, as its end.
+        DWORD available = 0;
+        return ::PeekNamedPipe(file, nullptr, 0, nullptr, &available, nullptr) != 0 &&
+               available == 0;
+    }
+    case FILE_TYPE_CHAR:
+        // A console, or a device such as NUL: nothing tells whether a
+        // read would wait.
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_terminal(handle stream) {
+    const HANDLE file = system_handle(stream);
+    return file != nullptr && is_console(file);
+}
+
 namespace {
 
 // Only a stream that is there: the C runtime's checks would end the process

@@ -20,6 +20,10 @@ struct io_result {
 class byte_reader {
 public:
     virtual io_result read(unsigned char* into, std::size_t size) = 0;
+    // True when a read now might wait for input that has not come yet (a
+    // pipe, a terminal or a socket with nothing in it); false when it cannot
+    // (a regular file, or bytes already there).
+    virtual bool would_wait() { return false; }
 
 protected:
     byte_reader() = default;
