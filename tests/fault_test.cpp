@@ -224,6 +224,49 @@ TEST(Faults, OneFileByTwoNamesIsOneFile) {
     }
 }
 
+TEST(Faults, OneFileThroughTwoDriveLettersIsOneFile) {
+    // wine gives every drive letter its own volume serial: a tmpfs as D: and
+    // its subfolder as E:, with a hard link from one to the other, show one
+    // file index under two serials. Through cmd's redirection that is
+    // refused, and two different files through the same letters still list.
+    if (!TOOL_IS_WINDOWS || !TOOL_IS_EMULATED) {
+        GTEST_SKIP() << "drive letters of its own need a Windows tool under wine";
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a file system needs root";
+    }
+    const scratch_folder folder;
+    const std::string wine = tool().emulator.substr(0, tool().emulator.find(' '));
+    std::string prefix = run_script(folder, "'" + wine + "' --prefix", "", output_of::script).out;
+    prefix.erase(prefix.find_last_not_of('\n') + 1);
+    ASSERT_FALSE(prefix.empty());
+    folder.write("map", map_bytes(4, 1, {{0, 0}, {2, 0}}));
+    const std::string letters = prefix + "/dosdevices";
+    const std::string exe = tool_windows_path();
+    const tool_run run = run_script(
+        folder,
+        mount_tmpfs({"m"}) +
+            "mkdir m/sub && cp map m/loop.map && cp map m/orig.map && cp map m/other.map &&\n"
+            "ln m/loop.map m/sub/loop.hard || exit 1\n"
+            "d='" + letters + "'\n"
+            "if [ -e \"$d/d:\" ] || [ -L \"$d/d:\" ] || [ -e \"$d/e:\" ] || [ -L \"$d/e:\" ]; then exit 78; fi\n"
+            "trap 'rm -f \"$d/d:\" \"$d/e:\"; umount -l m' EXIT\n"
+            "ln -s \"$PWD/m\" \"$d/d:\" && ln -s \"$PWD/m/sub\" \"$d/e:\" || exit 1\n"
+            "\"$ZS_CMD\" /c '" + exe + " D:\\loop.map >> E:\\loop.hard'\n"
+            "echo $?; cmp -s m/loop.map m/orig.map && echo unchanged\n"
+            "\"$ZS_CMD\" /c '" + exe + " D:\\other.map > E:\\out.txt'\n"
+            "echo $?; tr -d '\\r' < m/sub/out.txt\n",
+        "", output_of::script);
+    if (run.status == 77) {
+        GTEST_SKIP() << "cannot mount tmpfs here: " << shown(run.err, 0, 200);
+    }
+    if (run.status == 78) {
+        GTEST_SKIP() << "the wine prefix has a D: or an E: of its own";
+    }
+    EXPECT_RUN(run, (tool_run{"1\nunchanged\n0\n" + start_line(0, 0, "nan") + start_line(2, 0, "nan"),
+                              "zarn-starts: D:\\loop.map: input file is output file\n", 0}));
+}
+
 TEST(Faults, ASeekableInputIsLeftRightAfterTheLastByteUsed) {
     const scratch_folder folder;
     const std::string map = map_bytes(2, 2, {{1, 1}});

@@ -52,8 +52,10 @@ void prepare_output(handle stream);
 
 // True when `output` is a regular file and the very file that `input` is
 // (same device and inode, or volume and file index): reading it would read
-// the tool's own output. Where Windows cannot tell the volume, the same file
-// index is taken for the same file unless the sizes or times differ.
+// the tool's own output. On Windows the same file index with a volume serial
+// of 0 or with two different serials (wine gives each drive letter its own)
+// is taken for the same file unless the final paths match, which proves it,
+// or the sizes or times differ, which proves two files.
 bool is_same_regular_file(handle input, handle output);
 
 // Moves a seekable input back by `count` bytes that were read ahead but

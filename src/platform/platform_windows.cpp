@@ -320,17 +320,19 @@ bool is_same_regular_file(handle input, handle output) {
     if (in.VolumeSerialNumber != 0 && in.VolumeSerialNumber == out.VolumeSerialNumber) {
         return true;
     }
-    if (in.VolumeSerialNumber != 0 && out.VolumeSerialNumber != 0) {
-        return false;
-    }
-    // A volume serial of 0 means that the system could not tell the volume
-    // (wine does so for a file system that no drive letter maps), and the
-    // index alone may be another volume's file. The same final path proves
-    // one file; different final paths prove nothing, since a hard link or a
-    // bind mount gives one file two. One file seen through two handles at one
-    // moment has one size and one set of times: a difference in them proves
-    // two files. Short of a proof it is one file: a refusal loses nothing,
-    // while a loop fills the disk.
+    // The same file index with two different serials, or a serial of 0, is
+    // in doubt. A serial of 0 means that the system could not tell the
+    // volume (wine gives it for a file system that no drive letter maps),
+    // and the index alone may be another volume's file. Two serials do not
+    // prove two volumes: wine gives each drive letter its own, so one file
+    // reached through two letters (a hard link, a bind mount, a letter for a
+    // folder of another) shows two. The same final path proves one file;
+    // different final paths prove nothing, since a hard link or a bind mount
+    // gives one file two. One file seen through two handles at one moment
+    // has one size and one set of times: a difference in them proves two
+    // files, as it almost always does for two files of two volumes. Short of
+    // a proof it is one file: a refusal loses nothing, while a loop fills the
+    // disk.
     const std::wstring input_path = final_path(system_handle(input));
     if (!input_path.empty() && input_path == final_path(system_handle(output))) {
         return true;
