@@ -114,9 +114,11 @@ elseif(ZARN_STATIC)
     else()
         list(APPEND zarn_tool_link_libraries -static)
     endif()
-elseif(ZARN_STATIC_LIBSTDCXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+elseif(ZARN_STATIC_LIBSTDCXX AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     # The tool uses next to nothing of the C++ runtime; mapping the shared one
     # would add about half again to its memory (BUILDING.md, Performance).
+    # GCC and clang both link GCC's libstdc++ and libgcc statically on
+    # request; on macOS the C++ runtime is the system's own.
     check_linker_flag(CXX "-Wl,--as-needed" ZARN_HAVE_AS_NEEDED)
     list(APPEND zarn_tool_link_options -static-libstdc++ -static-libgcc
         $<$<BOOL:${ZARN_HAVE_AS_NEEDED}>:-Wl,--as-needed>)

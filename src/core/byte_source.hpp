@@ -17,9 +17,8 @@ namespace zarn {
 // tells it from a plain end.
 class byte_source {
 public:
-    // The tool's read buffer. One read per buffer: on a map in the page
-    // cache, a larger read beats the cache misses it costs the scan, up to
-    // about the size of a core's L2 cache.
+    // The tool's read buffer, 1 MiB: one read per buffer, so a map costs one
+    // system call per MiB. BUILDING.md gives its speed at this size.
     static constexpr std::size_t DEFAULT_SIZE = std::size_t{1024} * 1024;
     // The size of the words that `next_words` hands out.
     static constexpr std::size_t WORD_SIZE = 4;

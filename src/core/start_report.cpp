@@ -19,7 +19,8 @@ constexpr std::string_view NOT_A_MAP = "Not a Zarn map";
 constexpr std::string_view TRUNCATED = "Truncated Zarn map";
 constexpr std::string_view LINE_START = "Start at ";
 constexpr std::string_view LATITUDE_LABEL = " Latitude ";
-// A one-row map's latitude is 0 / 0; the C library may print it as "-nan".
+// A one-row map's latitude is 0 / 0, a NaN whose sign bit x86 sets:
+// std::to_chars would print it as "-nan".
 constexpr std::string_view NAN_TEXT = "nan";
 
 constexpr std::size_t INT32_TEXT_MAX = 11;  // "-2147483648"
