@@ -30,7 +30,7 @@ __attribute__((constructor)) void mark_loaded() {
     if (mark != nullptr) {
         const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            real_close()(fd);
+            ::close(fd);  // this library's own close, which closes it plainly
         }
     }
 }

@@ -132,6 +132,19 @@ TEST(PlatformWrite, WaitsForRoomOnAFullNonBlockingPipe) {
     drainer.join();
 }
 
+// A descriptor, closed at the end of the test.
+struct owned_fd {
+    explicit owned_fd(int descriptor) : fd(descriptor) {}
+    owned_fd(const owned_fd&) = delete;
+    owned_fd& operator=(const owned_fd&) = delete;
+    ~owned_fd() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    int fd;
+};
+
 TEST(PlatformStreams, OnlyAnEmptyPipeOrTerminalWouldWaitAndOnlyATerminalIsOne) {
     const pipe_ends empty;
     const pipe_ends holding;
@@ -139,14 +152,14 @@ TEST(PlatformStreams, OnlyAnEmptyPipeOrTerminalWouldWaitAndOnlyATerminalIsOne) {
     pipe_ends ended;
     ::close(ended.fds[1]);
     ended.fds[1] = -1;
-    const int file = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(file, 0);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    const int terminal_end = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(terminal_end, 0);
+    const owned_fd file(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC));
+    const owned_fd terminal(::posix_openpt(O_RDWR | O_NOCTTY));
+    ASSERT_GE(file.fd, 0);
+    ASSERT_GE(terminal.fd, 0);
+    ASSERT_EQ(::grantpt(terminal.fd), 0);
+    ASSERT_EQ(::unlockpt(terminal.fd), 0);
+    const owned_fd terminal_end(::open(::ptsname(terminal.fd), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_GE(terminal_end.fd, 0);
     struct stream_case {
         const char* name;
         int fd;
@@ -157,16 +170,13 @@ TEST(PlatformStreams, OnlyAnEmptyPipeOrTerminalWouldWaitAndOnlyATerminalIsOne) {
         {"an empty pipe", empty.fds[0], true, false},
         {"a pipe that holds a byte", holding.fds[0], false, false},
         {"a pipe whose writer has gone", ended.fds[0], false, false},
-        {"a regular file", file, false, false},
-        {"a terminal nobody types on", terminal_end, true, true},
+        {"a regular file", file.fd, false, false},
+        {"a terminal nobody types on", terminal_end.fd, true, true},
     };
     for (const stream_case& c : cases) {
         EXPECT_EQ(would_wait(c.fd), c.waits) << c.name;
         EXPECT_EQ(is_terminal(c.fd), c.is_a_terminal) << c.name;
     }
-    ::close(terminal_end);
-    ::close(terminal);
-    ::close(file);
 }
 
 }  // namespace

@@ -140,14 +140,17 @@ TEST(Tell, ALineThatFits1KiBGoesOutInOneWrite) {
         }
         std::vector<std::string> writes;
     };
-    const std::size_t fixed = std::string("zarn-starts: : input file is output file").size() + EOL.size();
+    const std::size_t fixed =
+        std::string_view("zarn-starts: : input file is output file").size() + EOL.size();
     for (const std::size_t length : {std::size_t{1}, std::size_t{500}, 1024 - fixed}) {
         const std::string path(length, 'p');
         counting_writer error;
         tell({error, error_name}, {path, ": input file is output file"});
         ASSERT_EQ(error.writes.size(), 1U) << length;
         EXPECT_EQ(error.writes[0].size(), fixed + length);
-        EXPECT_SAME_TEXT(error.writes[0], "zarn-starts: " + path + ": input file is output file" + EOL);
+        std::string line = "zarn-starts: ";
+        line.append(path).append(": input file is output file").append(EOL);
+        EXPECT_SAME_TEXT(error.writes[0], line);
     }
     // One byte more is a long line, written in parts.
     counting_writer error;
