@@ -363,11 +363,14 @@ TEST(Faults, AFailedCloseOfStandardOutputIsAWriteError) {
         GTEST_SKIP() << "no LD_PRELOAD for a Windows program";
     }
     const std::string& emulator = tool().emulator;
+    // qemu hands QEMU_SET_ENV's LD_PRELOAD to the program alone; any other
+    // command in front of it (a loader started by hand) would get it too.
     const bool through_qemu = emulator.find("qemu-") != std::string::npos;
-    // A program this tree linked with the shared C library loads it, natively
-    // or under qemu (which hands LD_PRELOAD to it alone).
-    const bool must_load = tool().built_here && ZARN_BUILT_TOOL_DYNAMIC != 0 &&
-                           (emulator.empty() || through_qemu);
+    if (!emulator.empty() && !through_qemu) {
+        GTEST_SKIP() << "the tool is started by a command that LD_PRELOAD would reach too";
+    }
+    // A program this tree linked with the shared C library must load it.
+    const bool must_load = tool().built_here && ZARN_BUILT_TOOL_DYNAMIC != 0;
     const std::string preload = std::string(through_qemu ? "QEMU_SET_ENV=LD_PRELOAD=" : "LD_PRELOAD=") +
                                 CLOSE_FAILS_PATH;
     const scratch_folder folder;
