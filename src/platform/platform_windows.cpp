@@ -247,9 +247,10 @@ bool would_wait(handle stream) {
     }
     switch (::GetFileType(file)) {
     case FILE_TYPE_PIPE: {
-        // A pipe whose writer has gone reads at once, as its end.
+        // Where the pipe cannot tell what it holds (wine cannot, for a
+        // shell's pipe), the read may wait: a write too early costs little.
         DWORD available = 0;
-        return ::PeekNamedPipe(file, nullptr, 0, nullptr, &available, nullptr) != 0 &&
+        return ::PeekNamedPipe(file, nullptr, 0, nullptr, &available, nullptr) == 0 ||
                available == 0;
     }
     case FILE_TYPE_CHAR:
