@@ -24,8 +24,9 @@ constexpr std::string_view STANDARD_INPUT_NAME = "standard input";
 // page of its own, whichever compiler and linker place it: the system's copy
 // into and out of a buffer runs fastest from an aligned address (a clang
 // build that left the read buffer at an odd address read a map from the page
-// cache up to 4.5 times as slowly as a GCC build whose buffer fell on 64
-// bytes by chance). .ci/run reads their addresses in every release program.
+// cache 1.75 times as slowly as a GCC build whose buffer fell on 64 bytes by
+// chance, BUILDING.md, Performance). .ci/run reads their addresses in every
+// release program.
 constexpr std::size_t BUFFER_ALIGNMENT = 4096;
 alignas(BUFFER_ALIGNMENT) std::array<unsigned char, byte_source::DEFAULT_SIZE> read_storage;
 alignas(BUFFER_ALIGNMENT) std::array<char, out_buffer::DEFAULT_SIZE> write_storage;
