@@ -35,13 +35,11 @@ struct way {
 };
 
 reference_result real_report(const std::uint8_t* data, std::size_t size, const way& how) {
-    zarn::testing::chunked_reader reader(std::string(reinterpret_cast<const char*>(data), size),
-                                         how.chunks);
-    if (how.read_error_at_end) {
-        reader.fail_at(size, EIO);
-    }
+    zarn::testing::chunked_reader reader(
+        std::string(reinterpret_cast<const char*>(data), size),
+        {.chunks = how.chunks, .fail_at = how.read_error_at_end ? size : SIZE_MAX, .error = EIO});
     zarn::byte_source in(reader, std::span<unsigned char>(read_storage, how.read_buffer));
-    zarn::testing::string_writer writer(how.write_size);
+    zarn::testing::string_writer writer({.most_per_write = how.write_size});
     zarn::out_buffer out(writer, std::span<char>(write_storage, how.write_buffer));
     const zarn::report_outcome outcome = zarn::report_starts(in, out);
     if (!out.flush()) {

@@ -69,7 +69,7 @@ TEST(NextWords, CarriesAWordSplitAcrossReadsAndBufferEdges) {
     }
     for (const split_case& c : cases) {
         const auto [bytes, expected] = numbered_words(c.words);
-        string_source s(bytes, c.chunks, c.buffer_size);
+        string_source s(bytes, {.chunks = c.chunks}, c.buffer_size);
         ASSERT_TRUE(read_map_header(*s.in).has_value());
         const auto [words, left] = drain_words(*s.in);
         EXPECT_EQ(words, expected) << "buffer " << c.buffer_size << ", first piece "
@@ -81,7 +81,8 @@ TEST(NextWords, CarriesAWordSplitAcrossReadsAndBufferEdges) {
 
 TEST(NextWords, StopsAtAWordCutShort) {
     for (std::size_t tail = 0; tail < 4; ++tail) {
-        string_source s(header_bytes(5, 1) + le32(1) + le32(START_FLAG) + le32(3).substr(0, tail), {2});
+        string_source s(header_bytes(5, 1) + le32(1) + le32(START_FLAG) + le32(3).substr(0, tail),
+                        {.chunks = {2}});
         ASSERT_TRUE(read_map_header(*s.in).has_value());
         const auto [words, left] = drain_words(*s.in);
         EXPECT_EQ(words, (std::vector<std::uint32_t>{1, START_FLAG}));
@@ -98,8 +99,7 @@ TEST(NextWords, NeverHandsOutMoreThanAsked) {
 }
 
 TEST(ByteSource, AReadErrorIsAFinalEndOfInputAndIsKept) {
-    string_source s(header_bytes(1, 1) + le32(START_FLAG));
-    s.reader.fail_at(0, EIO);
+    string_source s(header_bytes(1, 1) + le32(START_FLAG), {.fail_at = 0, .error = EIO});
     EXPECT_EQ(s.in->next_byte(), -1);
     EXPECT_FALSE(read_map_header(*s.in).has_value());
     EXPECT_TRUE(s.in->next_words(10).empty());

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Test helpers: the bytes of small maps, the lines the tool prints, and a
-// reader and a writer over strings that work in pieces, as pipes do.
+// Test helpers: the bytes of small maps, the lines the tool prints, and the
+// one reader and the one writer of the tests, over strings, each set up to
+// work in pieces, as pipes do, and to fail where a test wants it.
 #pragma once
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,102 +69,142 @@ inline std::string start_line(std::uint64_t column, std::uint64_t row,
            latitude + EOL;
 }
 
-// A byte_reader over a string that hands it out in pieces of the given sizes,
-// cycling through them, as a pipe might.
+// What a chunked_reader does besides handing out its bytes.
+struct reader_setup {
+    // The sizes of its pieces, in turn and over again, as a pipe might give
+    // them; none: as much as each read asks for.
+    std::vector<std::size_t> chunks = {};
+    // From this many bytes on, every read fails with `error`.
+    std::size_t fail_at = SIZE_MAX;
+    int error = EIO;
+    // What `would_wait()` answers: true for input like a pipe's.
+    bool waits = false;
+};
+
+// The one reader of the tests: a byte_reader over a string, configured by a
+// reader_setup. `before_read`, when set, is called at each read with the
+// bytes handed out so far, before the read: a test notes there what the
+// output held at that moment.
 class chunked_reader final : public byte_reader {
 public:
-    explicit chunked_reader(std::string bytes, std::vector<std::size_t> chunks = {})
-        : bytes_(std::move(bytes)), chunks_(std::move(chunks)) {}
+    explicit chunked_reader(std::string bytes, reader_setup setup = {})
+        : bytes_(std::move(bytes)), setup_(std::move(setup)) {}
 
     io_result read(unsigned char* into, std::size_t size) override {
         ++calls_;
-        if (at_ >= fail_at_) {
-            return {0, error_};
+        if (before_read) {
+            before_read(at_);
+        }
+        if (at_ >= setup_.fail_at) {
+            return {0, setup_.error};
         }
         std::size_t take = bytes_.size() - at_;
-        if (!chunks_.empty()) {
-            take = std::min(take, chunks_[next_chunk_++ % chunks_.size()]);
+        if (!setup_.chunks.empty()) {
+            take = std::min(take, setup_.chunks[next_chunk_++ % setup_.chunks.size()]);
         }
-        take = std::min({take, size, fail_at_ - at_});
+        take = std::min({take, size, setup_.fail_at - at_});
         std::copy_n(bytes_.data() + at_, take, into);
         at_ += take;
         return {take, 0};
     }
-
-    // From `at` bytes on, every read fails with `error`.
-    void fail_at(std::size_t at, int error) {
-        fail_at_ = at;
-        error_ = error;
-    }
+    bool would_wait() override { return setup_.waits; }
 
     [[nodiscard]] int calls() const { return calls_; }
+    std::function<void(std::size_t handed_out)> before_read;
 
 private:
     std::string bytes_;
-    std::vector<std::size_t> chunks_;
+    reader_setup setup_;
     std::size_t at_ = 0;
     std::size_t next_chunk_ = 0;
-    std::size_t fail_at_ = SIZE_MAX;
-    int error_ = 0;
     int calls_ = 0;
 };
 
-// A byte_writer into a string that takes at most `most_per_write` bytes a
-// call, and fails with ENOSPC once it holds `fail_after` bytes.
+// What a string_writer does besides keeping what it takes.
+struct writer_setup {
+    // The most that one write takes; 0: every write takes nothing, and says
+    // no error either.
+    std::size_t most_per_write = SIZE_MAX;
+    // Once it holds this many bytes, writes fail with `error`: at once with
+    // 0, never with SIZE_MAX.
+    std::size_t fail_after = SIZE_MAX;
+    int error = ENOSPC;
+    // Refuses one write only, then takes all again: a caller that went on
+    // after a refusal would show it.
+    bool refuses_once = false;
+    // What `close()` answers.
+    int close_error = 0;
+    // A log that another writer shares, as a terminal or a `2>&1` file
+    // shares both streams: what this one takes goes there too.
+    std::string* log = nullptr;
+};
+
+// The one writer of the tests: a byte_writer into a string, configured by a
+// writer_setup. It keeps what it took (`text`), the size of each write that
+// took anything (`writes`) and how often it was closed.
 class string_writer final : public byte_writer {
 public:
-    explicit string_writer(std::size_t most_per_write = SIZE_MAX, std::size_t fail_after = SIZE_MAX)
-        : most_(most_per_write), fail_after_(fail_after) {}
+    explicit string_writer(writer_setup setup = {}) : setup_(setup) {}
 
     io_result write(const char* bytes, std::size_t size) override {
-        if (text.size() >= fail_after_) {
-            return {0, ENOSPC};
+        const bool limited = !(setup_.refuses_once && refused_);
+        if (limited && text.size() >= setup_.fail_after) {
+            refused_ = true;
+            return {0, setup_.error};
         }
-        const std::size_t take = std::min({size, most_, fail_after_ - text.size()});
+        std::size_t take = std::min(size, setup_.most_per_write);
+        if (limited) {
+            take = std::min(take, setup_.fail_after - text.size());
+        }
         text.append(bytes, take);
+        if (take > 0) {
+            writes.push_back(take);
+        }
+        if (setup_.log != nullptr) {
+            setup_.log->append(bytes, take);
+        }
         return {take, 0};
     }
+    int close() override {
+        ++closes;
+        return setup_.close_error;
+    }
+
     std::string text;
+    std::vector<std::size_t> writes;
+    int closes = 0;
 
 private:
-    std::size_t most_;
-    std::size_t fail_after_;
+    writer_setup setup_;
+    bool refused_ = false;
 };
 
-// A byte_source with storage of its own, of any size (the tool's by default).
-class sized_source {
+// A byte_source or an out_buffer with storage of its own, of any size (the
+// tool's by default; an out_buffer's from LEAST_ROOM up).
+template <class Stream, class Byte>
+class with_storage {
 public:
-    explicit sized_source(byte_reader& reader, std::size_t size = byte_source::DEFAULT_SIZE)
-        : storage_(size), in_(reader, storage_) {}
-    byte_source& operator*() { return in_; }
-    byte_source* operator->() { return &in_; }
+    template <class End>
+    explicit with_storage(End& end, std::size_t size = Stream::DEFAULT_SIZE)
+        : storage_(size), stream_(end, storage_) {}
+    Stream& operator*() { return stream_; }
+    Stream* operator->() { return &stream_; }
 
 private:
-    std::vector<unsigned char> storage_;
-    byte_source in_;
+    std::vector<Byte> storage_;
+    Stream stream_;
 };
+using sized_source = with_storage<byte_source, unsigned char>;
+using test_output = with_storage<out_buffer, char>;
 
 // The bytes of a string coming in pieces through a byte_source of the given
-// size: the reader's tests read `*in` and set faults on `reader`.
+// size: the reader's tests read `*in` and look at `reader`.
 struct string_source {
-    explicit string_source(std::string bytes, std::vector<std::size_t> chunks = {},
-                    std::size_t buffer_size = byte_source::DEFAULT_SIZE)
-        : reader(std::move(bytes), std::move(chunks)), in(reader, buffer_size) {}
+    explicit string_source(std::string bytes, reader_setup setup = {},
+                           std::size_t buffer_size = byte_source::DEFAULT_SIZE)
+        : reader(std::move(bytes), std::move(setup)), in(reader, buffer_size) {}
     chunked_reader reader;
     sized_source in;
-};
-
-// An out_buffer with storage of its own, of any size from LEAST_ROOM up.
-class test_output {
-public:
-    explicit test_output(byte_writer& writer, std::size_t size = out_buffer::DEFAULT_SIZE)
-        : storage_(size), out_(writer, storage_) {}
-    out_buffer& operator*() { return out_; }
-    out_buffer* operator->() { return &out_; }
-
-private:
-    std::vector<char> storage_;
-    out_buffer out_;
 };
 
 }  // namespace zarn::testing

@@ -20,7 +20,7 @@ using testing::test_output;
 
 TEST(OutBuffer, DeliversEverythingThroughShortWrites) {
     for (const std::size_t size : {out_buffer::LEAST_ROOM, std::size_t{97}, out_buffer::DEFAULT_SIZE}) {
-        string_writer writer(7);
+        string_writer writer({.most_per_write = 7});
         test_output out(writer, size);
         std::string expected;
         for (int i = 0; i < 100000; ++i) {
@@ -34,7 +34,7 @@ TEST(OutBuffer, DeliversEverythingThroughShortWrites) {
 }
 
 TEST(OutBuffer, RemembersTheFirstFailedWrite) {
-    string_writer writer(SIZE_MAX, 10);
+    string_writer writer({.fail_after = 10});
     test_output out(writer);
     out->put("0123456789abcdef");
     EXPECT_FALSE(out->flush());
@@ -45,26 +45,9 @@ TEST(OutBuffer, RemembersTheFirstFailedWrite) {
     EXPECT_SAME_TEXT(writer.text, "0123456789");
 }
 
-// Takes every write, or fails each with `write_error`; its close fails with
-// `close_error`, where those are not 0.
-class closing_writer final : public byte_writer {
-public:
-    io_result write(const char* /*bytes*/, std::size_t size) override {
-        return write_error == 0 ? io_result{size, 0} : io_result{0, write_error};
-    }
-    int close() override {
-        ++closes;
-        return close_error;
-    }
-    int write_error = 0;
-    int close_error = 0;
-    int closes = 0;
-};
-
 TEST(OutBuffer, AnErrorThatShowsOnlyOnCloseIsAFailure) {
     for (const int error : {0, EIO, ENOSPC}) {
-        closing_writer writer;
-        writer.close_error = error;
+        string_writer writer({.close_error = error});
         test_output out(writer);
         out->put("line\n");
         EXPECT_EQ(out->close(), error == 0) << error;
@@ -74,22 +57,15 @@ TEST(OutBuffer, AnErrorThatShowsOnlyOnCloseIsAFailure) {
 }
 
 TEST(OutBuffer, KeepsTheFirstFailureOverOneOfTheCloseAfterIt) {
-    closing_writer writer;
-    writer.write_error = ENOSPC;
-    writer.close_error = EIO;
+    string_writer writer({.fail_after = 0, .error = ENOSPC, .close_error = EIO});
     test_output out(writer);
     out->put("line\n");
     EXPECT_FALSE(out->close());
     EXPECT_EQ(out->error(), ENOSPC);
 }
 
-class zero_writer final : public byte_writer {
-public:
-    io_result write(const char* /*bytes*/, std::size_t /*size*/) override { return {0, 0}; }
-};
-
 TEST(OutBuffer, AWriteThatTakesNothingIsAFailure) {
-    zero_writer writer;
+    string_writer writer({.most_per_write = 0});
     test_output out(writer);
     out->put("x");
     EXPECT_FALSE(out->flush());

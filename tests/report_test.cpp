@@ -107,7 +107,7 @@ const std::vector<std::pair<std::size_t, std::size_t>> BUFFER_SIZES = {
 
 report_run run_report(const std::string& map, const std::vector<std::size_t>& chunks = {},
                       std::pair<std::size_t, std::size_t> sizes = BUFFER_SIZES[0]) {
-    chunked_reader reader(map, chunks);
+    chunked_reader reader(map, {.chunks = chunks});
     sized_source in(reader, sizes.first);
     string_writer writer;
     test_output out(writer, sizes.second);
@@ -186,33 +186,19 @@ TEST(ReportStarts, EveryStartGetsItsLineWhateverTheReadsAndBuffers) {
     EXPECT_GT(longest, 4 * out_buffer::DEFAULT_SIZE);
 }
 
-// A reader that notes, at each read, what the output has received so far
-// and how many bytes of the map it has handed out; its input waits, or not.
-class watched_reader final : public byte_reader {
-public:
-    watched_reader(const std::string& map, std::vector<std::size_t> chunks,
-                   const string_writer& output, bool waits)
-        : reader_(map, std::move(chunks)), output_(output), waits_(waits) {}
-    io_result read(unsigned char* into, std::size_t size) override {
-        seen.push_back({handed_out_, output_.text});
-        const io_result got = reader_.read(into, size);
-        handed_out_ += got.count;
-        return got;
-    }
-    bool would_wait() override { return waits_; }
-
-    struct moment {
-        std::size_t handed_out;  // bytes of the map before this read
-        std::string output;      // what the output held then
-    };
-    std::vector<moment> seen;
-
-private:
-    chunked_reader reader_;
-    const string_writer& output_;
-    std::size_t handed_out_ = 0;
-    bool waits_;
+// What the output had received at a read, and how many bytes of the map
+// were handed out before it.
+struct moment {
+    std::size_t handed_out;
+    std::string output;
 };
+
+// Notes in `seen` a moment at each read of `reader`.
+void watch(chunked_reader& reader, const string_writer& output, std::vector<moment>& seen) {
+    reader.before_read = [&output, &seen](std::size_t handed_out) {
+        seen.push_back({handed_out, output.text});
+    };
+}
 
 TEST(ReportStarts, LinesGoOutBeforeAReadThatWouldWaitAndOnATerminalAfterEachBlock) {
     // Starts in most pieces, words split across pieces, a piece without one.
@@ -242,26 +228,31 @@ TEST(ReportStarts, LinesGoOutBeforeAReadThatWouldWaitAndOnATerminalAfterEachBloc
     };
     for (const flush_case& c : cases) {
         string_writer writer;
-        watched_reader reader(map, c.chunks, writer, c.waits);
+        chunked_reader reader(map, {.chunks = c.chunks, .waits = c.waits});
+        std::vector<moment> seen;
+        watch(reader, writer, seen);
         sized_source in(reader);
         test_output out(writer);
         in->flush_before_waiting(*out);
         out->flush_each_block(c.each_block);
         EXPECT_EQ(report_starts(*in, *out), report_outcome::complete) << c.name;
-        ASSERT_GT(reader.seen.size(), 5U) << c.name;
-        for (const watched_reader::moment& m : reader.seen) {
+        ASSERT_GT(seen.size(), 5U) << c.name;
+        for (const moment& m : seen) {
             EXPECT_SAME_TEXT(m.output, lines_of(m.handed_out)) << c.name << ", " << m.handed_out;
         }
     }
     // An input that never waits, not on a terminal: the lines stay in the
     // buffer, for one large write at the end.
     string_writer writer;
-    watched_reader reader(map, {24, 8, 12, 4, 16, 20, 100}, writer, false);
+    chunked_reader reader(map, {.chunks = {24, 8, 12, 4, 16, 20, 100}});
+    std::vector<moment> seen;
+    watch(reader, writer, seen);
     sized_source in(reader);
     test_output out(writer);
     in->flush_before_waiting(*out);
     EXPECT_EQ(report_starts(*in, *out), report_outcome::complete);
-    for (const watched_reader::moment& m : reader.seen) {
+    ASSERT_GT(seen.size(), 5U);
+    for (const moment& m : seen) {
         EXPECT_SAME_TEXT(m.output, "") << m.handed_out;
     }
     EXPECT_TRUE(out->flush());
@@ -289,8 +280,7 @@ TEST(ReportStarts, AReadErrorStopsTheWalkWithoutAMessage) {
     };
     for (const error_case& c : cases) {
         for (const auto& sizes : BUFFER_SIZES) {
-            chunked_reader reader(map, {3});
-            reader.fail_at(c.at, EIO);
+            chunked_reader reader(map, {.chunks = {3}, .fail_at = c.at, .error = EIO});
             sized_source in(reader, sizes.first);
             string_writer writer;
             test_output out(writer, sizes.second);
@@ -309,9 +299,9 @@ TEST(ReportStarts, AWriteErrorStopsTheWalk) {
     for (int i = 0; i < 300000; ++i) {
         map += testing::le32(START_FLAG);
     }
-    chunked_reader reader(map, {4096});
+    chunked_reader reader(map, {.chunks = {4096}});
     sized_source in(reader, 4096);
-    string_writer writer(SIZE_MAX, 100);
+    string_writer writer({.fail_after = 100});
     test_output out(writer, 1000);
     EXPECT_EQ(report_starts(*in, *out), report_outcome::output_failed);
     EXPECT_EQ(out->error(), ENOSPC);

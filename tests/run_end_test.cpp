@@ -17,30 +17,7 @@ namespace zarn {
 namespace {
 
 using testing::EOL;
-
-// A writer that keeps its own text and adds it to a log that both streams
-// share, as a terminal or a `2>&1` file does; its writes fail with
-// `write_error`, its close with `close_error`, where those are not 0.
-class logged_writer final : public byte_writer {
-public:
-    logged_writer(std::string& log, int write_error, int close_error)
-        : log_(log), write_error_(write_error), close_error_(close_error) {}
-    io_result write(const char* bytes, std::size_t size) override {
-        if (write_error_ != 0) {
-            return {0, write_error_};
-        }
-        text.append(bytes, size);
-        log_.append(bytes, size);
-        return {size, 0};
-    }
-    int close() override { return close_error_; }
-    std::string text;
-
-private:
-    std::string& log_;
-    int write_error_;
-    int close_error_;
-};
+using testing::string_writer;
 
 std::string_view error_name(int error) {
     switch (error) {
@@ -85,9 +62,13 @@ TEST(EndRun, TellsOneLineAboutTheFirstStreamThatFailed) {
          "zarn-starts: cannot write standard output: ENOSPC" + EOL, 1},
     };
     for (const end_case& c : cases) {
+        // Both streams add to one log, as on a terminal or in a `2>&1` file.
         std::string log;
-        logged_writer output(log, c.write_error, c.close_error);
-        logged_writer error(log, 0, 0);
+        string_writer output({.fail_after = c.write_error == 0 ? SIZE_MAX : 0,
+                              .error = c.write_error,
+                              .close_error = c.close_error,
+                              .log = &log});
+        string_writer error({.log = &log});
         testing::test_output out(output);
         out->put(lines);
         const int status = end_run(*out, c.status, c.read_error, "map", {error, error_name});
@@ -97,63 +78,29 @@ TEST(EndRun, TellsOneLineAboutTheFirstStreamThatFailed) {
 }
 
 TEST(Tell, ALineLongerThanItsBufferComesOutWhole) {
-    std::string log;
-    logged_writer error(log, 0, 0);
+    string_writer error;
     const std::string path(3000, 'p');
     tell({error, error_name}, {path, ": input file is output file"});
-    EXPECT_SAME_TEXT(log, "zarn-starts: " + path + ": input file is output file" + EOL);
+    EXPECT_SAME_TEXT(error.text, "zarn-starts: " + path + ": input file is output file" + EOL);
 }
-
-// Takes `room` bytes, refuses the write after that once, then takes all
-// again: a writer that went on after a refusal would show it.
-class flaky_writer final : public byte_writer {
-public:
-    explicit flaky_writer(std::size_t room) : room_(room) {}
-    io_result write(const char* bytes, std::size_t size) override {
-        if (text.size() < room_) {
-            const std::size_t take = std::min(size, room_ - text.size());
-            text.append(bytes, take);
-            return {take, 0};
-        }
-        if (!refused_) {
-            refused_ = true;
-            return {0, EIO};
-        }
-        text.append(bytes, size);
-        return {size, 0};
-    }
-    std::string text;
-
-private:
-    std::size_t room_;
-    bool refused_ = false;
-};
 
 TEST(Tell, ALineThatFits1KiBGoesOutInOneWrite) {
     // Processes that share standard error each write whole lines, which the
     // system does not interleave: every line up to 1 KiB is one write.
-    class counting_writer final : public byte_writer {
-    public:
-        io_result write(const char* bytes, std::size_t size) override {
-            writes.emplace_back(bytes, size);
-            return {size, 0};
-        }
-        std::vector<std::string> writes;
-    };
     const std::size_t fixed =
         std::string_view("zarn-starts: : input file is output file").size() + EOL.size();
     for (const std::size_t length : {std::size_t{1}, std::size_t{500}, 1024 - fixed}) {
         const std::string path(length, 'p');
-        counting_writer error;
+        string_writer error;
         tell({error, error_name}, {path, ": input file is output file"});
         ASSERT_EQ(error.writes.size(), 1U) << length;
-        EXPECT_EQ(error.writes[0].size(), fixed + length);
+        EXPECT_EQ(error.writes[0], fixed + length);
         std::string line = "zarn-starts: ";
         line.append(path).append(": input file is output file").append(EOL);
-        EXPECT_SAME_TEXT(error.writes[0], line);
+        EXPECT_SAME_TEXT(error.text, line);
     }
     // One byte more is a long line, written in parts.
-    counting_writer error;
+    string_writer error;
     tell({error, error_name}, {std::string(1024 - fixed + 1, 'p'), ": input file is output file"});
     EXPECT_GT(error.writes.size(), 1U);
 }
@@ -171,7 +118,9 @@ TEST(Tell, StopsAtTheFirstFailedWrite) {
             if (room > line.size()) {
                 continue;
             }
-            flaky_writer error(room);
+            // Takes `room` bytes, refuses the next write, then takes all
+            // again: a line that went on after the refusal would show it.
+            string_writer error({.fail_after = room, .error = EIO, .refuses_once = true});
             tell({error, error_name}, {name, ": input file is output file"});
             EXPECT_SAME_TEXT(error.text, line.substr(0, room)) << name.size() << " " << room;
         }
