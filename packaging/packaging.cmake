@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # What is installed, and the packages cpack makes of it: the Debian package
-# (the default on POSIX), the static Linux download (ZARN_STATIC), the
-# Windows zip, and the source tarball.
+# (the default on POSIX), with the RPM package of the same tree where RPM
+# systems run on the machine (cpack -G RPM, packaging/rpm.cmake), the static
+# Linux download (ZARN_STATIC) and the Windows zip. Not the source tarball:
+# packaging/make-release makes that with git archive (see the end).
 include(GNUInstallDirs)
 
 # The manual page carries the project's version.

@@ -19,7 +19,8 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/zarn-starts/LICENSE")
 # The program is stripped by cpack, with the target's own strip; rpmbuild's
 # own steps after install would run this machine's strip on it, compress
 # the manual page again and add build-id links: none of them is wanted.
-# The build host and time are the commit's, for the same bytes anywhere.
+# The build time is the commit's (SOURCE_DATE_EPOCH) and the build host the
+# fixed name "reproducible", for the same bytes anywhere.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${ZARN_MAINTAINER}
 %define __os_install_post %{nil}
 %define _build_id_links none

@@ -21,12 +21,12 @@ constexpr std::string_view STANDARD_INPUT_NAME = "standard input";
 
 // The buffers live in static storage: the report and its streams allocate
 // nothing, so nothing there can fail for want of memory. Each starts on a
-// page of its own, whichever compiler and linker place it: the system's copy
-// into and out of a buffer runs fastest from an aligned address (a clang
-// build that left the read buffer at an odd address read a map from the page
-// cache 1.75 times as slowly as a GCC build whose buffer fell on 64 bytes by
-// chance, BUILDING.md, Performance). .ci/run reads their addresses in every
-// release program.
+// 4096-byte boundary whichever compiler and linker place it (a page of its
+// own where pages are 4 KiB; within a page where they are larger). Left to
+// the linker, a buffer's offset differs from build to build, and on some
+// machines the system's copy into and out of a buffer is slower at some
+// offsets than at others; aligned, every build copies alike. .ci/run reads
+// their addresses in every release program.
 constexpr std::size_t BUFFER_ALIGNMENT = 4096;
 alignas(BUFFER_ALIGNMENT) std::array<unsigned char, byte_source::DEFAULT_SIZE> read_storage;
 alignas(BUFFER_ALIGNMENT) std::array<char, out_buffer::DEFAULT_SIZE> write_storage;
