@@ -77,6 +77,26 @@ if(MINGW)
 elseif(MSVC)
     set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
 endif()
+# Every target prints the same latitudes. Where floating point is the x87
+# unit's (32-bit x86 without SSE2 arithmetic: FLT_EVAL_METHOD 2), each
+# operation is carried in extended precision and a quotient near a decimal
+# tie can print the other neighbour. -mpc64 links start-up code that sets the
+# unit's precision to a double's 53 bits, so every step rounds as a double
+# does, with x87 instructions alone: the program still runs on a processor
+# without SSE2. It goes on the link of every program, the tests' too.
+check_cxx_source_compiles([[
+    #if __FLT_EVAL_METHOD__ != 2
+    #error double arithmetic is double already
+    #endif
+    int main() { return 0; }]] ZARN_EXTENDED_FLOAT_EVALUATION)
+if(ZARN_EXTENDED_FLOAT_EVALUATION)
+    check_linker_flag(CXX -mpc64 ZARN_HAVE_MPC64)
+    if(NOT ZARN_HAVE_MPC64)
+        message(FATAL_ERROR "this compiler evaluates double arithmetic in extended precision "
+                            "and cannot link -mpc64: the latitudes would differ from other targets")
+    endif()
+    target_link_options(zarn_options INTERFACE -mpc64)
+endif()
 # Files beyond 2 GiB on 32-bit systems too.
 target_compile_definitions(zarn_options INTERFACE _FILE_OFFSET_BITS=64)
 # AddressSanitizer's own exit status would otherwise be 1, the tool's failure

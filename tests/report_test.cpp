@@ -29,10 +29,14 @@ std::string latitude_text(std::int32_t height, std::int32_t y) {
 }
 
 // Every row of many heights, and the rows of the largest maps near their
-// ends and middles: about 178,000 rows, each handed to `row(height, y)`.
+// ends and middles: about 280,000 rows, each handed to `row(height, y)`.
+// Heights 38400 and 64001 have thousands of rows whose latitude lies within
+// a hair of a tie at the sixth decimal, where one rounding more or less
+// changes the text.
 template <class Row>
 void for_each_tested_row(Row row) {
-    for (const std::int32_t height : {2, 3, 7, 10, 11, 50, 999, 1000, 65535, 65536}) {
+    for (const std::int32_t height :
+         {2, 3, 7, 10, 11, 50, 999, 1000, 38400, 64001, 65535, 65536}) {
         for (std::int32_t y = 0; y < height; ++y) {
             row(height, y);
         }
@@ -62,7 +66,7 @@ TEST(FormatLatitude, MatchesPrintfOnEveryTestedRow) {
 // FNV-1a over the latitude texts of the tested rows. The value is the one
 // that x86-64 with SSE2 arithmetic gives (where the test above holds it to
 // printf): every target must print the same bytes.
-constexpr std::uint64_t LATITUDE_HASH_X86_64 = 14334350289492864573ULL;
+constexpr std::uint64_t LATITUDE_HASH_X86_64 = 2811118851844055760ULL;
 
 TEST(FormatLatitude, EveryTargetPrintsTheSameTextAsX86_64) {
     std::uint64_t hash = 14695981039346656037ULL;
@@ -72,6 +76,27 @@ TEST(FormatLatitude, EveryTargetPrintsTheSameTextAsX86_64) {
         }
     });
     EXPECT_EQ(hash, LATITUDE_HASH_X86_64);
+    // Rows whose exact latitude is a tie at the sixth decimal (89.9953125 for
+    // row 1 of 38400 rows) or within 1e-12 of one: arithmetic that rounds
+    // the quotient to anything but a double, as the x87 unit's extended
+    // precision does, prints the other neighbour. The texts are x86-64's.
+    struct tie_case {
+        std::int32_t height;
+        std::int32_t y;
+        const char* text;
+    };
+    const std::vector<tie_case> ties = {
+        {38400, 1, "89.995313"},    {38401, 1, "89.995313"},    {76800, 2, "89.995313"},
+        {76801, 2, "89.995313"},    {64000, 17, "89.952188"},   {64001, 17, "89.952188"},
+        {64001, 611, "88.281562"},  {12800, 19, "89.732813"},   {25601, 38, "89.732813"},
+        {51200, 76, "89.732813"},   {12800, 969, "76.373438"},  {51201, 4924, "72.689062"},
+        {38400, 1747, "81.810938"}, {38400, 6817, "58.045312"}, {23040, 4991, "51.007813"},
+        {4608, 1129, "45.898437"},  {7681, 1841, "46.851563"},  {12800, 10901, "63.295312"},
+        {7680, 3767, "1.710937"},   {2560, 1287, "0.492187"},
+    };
+    for (const tie_case& c : ties) {
+        EXPECT_EQ(latitude_text(c.height, c.y), c.text) << "height " << c.height << " row " << c.y;
+    }
 }
 
 TEST(FormatLatitude, KnownRows) {
