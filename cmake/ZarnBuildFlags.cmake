@@ -52,10 +52,15 @@ if(ZARN_HARDEN AND NOT MSVC)
                 $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
         endif()
     endif()
-    # Full RELRO is a property of ELF; a Mach-O or PE linker that takes the
-    # flags quietly would only pretend.
+    # Full RELRO and a stack that is not executable are properties of ELF; a
+    # Mach-O or PE linker that takes the flags quietly would only pretend.
+    # The stack is marked so on every ELF target, since on MIPS it is not by
+    # default: Debian's glibc there marks its own objects, crt1.o too, as
+    # wanting an executable stack, for the kernels before Linux 4.8, whose
+    # floating-point emulator ran the instruction of a branch's delay slot
+    # from a copy on the user's stack; 4.8 and later keep it elsewhere.
     if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-        foreach(flag -Wl,-z,relro -Wl,-z,now)
+        foreach(flag -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
             string(MAKE_C_IDENTIFIER "ZARN_HAVE${flag}" have)
             check_linker_flag(CXX ${flag} ${have})
             if(${have})
@@ -139,8 +144,18 @@ elseif(ZARN_STATIC_LIBSTDCXX AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(
     # would add about half again to its memory (BUILDING.md, Performance).
     # GCC and clang both link GCC's libstdc++ and libgcc statically on
     # request; on macOS the C++ runtime is the system's own.
+    # On 64-bit POWER libgcc is the system's shared libgcc_s.so.1 instead:
+    # there libstdc++'s floating-point to_chars carries exception tables, so
+    # the tool links libgcc's unwinder, and GCC 12's static one (libgcc_eh)
+    # looks up unwind tables with _dl_find_object, which glibc 2.35 brought.
+    # The shared one, which every glibc system has, unwinds the tool as it
+    # does every other program there, and asks for no newer C library than
+    # its own system's.
     check_linker_flag(CXX "-Wl,--as-needed" ZARN_HAVE_AS_NEEDED)
-    list(APPEND zarn_tool_link_options -static-libstdc++ -static-libgcc
-        $<$<BOOL:${ZARN_HAVE_AS_NEEDED}>:-Wl,--as-needed>)
+    list(APPEND zarn_tool_link_options -static-libstdc++)
+    if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(ppc64le|powerpc64le)$")
+        list(APPEND zarn_tool_link_options -static-libgcc)
+    endif()
+    list(APPEND zarn_tool_link_options $<$<BOOL:${ZARN_HAVE_AS_NEEDED}>:-Wl,--as-needed>)
 endif()
 unset(CMAKE_REQUIRED_FLAGS)

@@ -1,15 +1,21 @@
 # SPDX-License-Identifier: MIT
 # The Debian dependency of a program on the C library, read from the program
-# itself: "libc6 (>= V)", V the newest GLIBC_ symbol version it asks for.
-# Stops if it asks for a shared library other than libc6's own (libc, libm
-# and the dynamic loader, named ld-linux*, ld or ld64 by processor). Set
-# ZARN_PROGRAM and ZARN_READELF; sets ZARN_LIBC_DEPENDS. With -P, prints it.
+# itself: "libc6 (>= V)", V the newest GLIBC_ symbol version it asks for,
+# and where it asks for GCC's libgcc_s.so.1, "libgcc-s1 (>= G)", G the
+# newest GCC_ version it asks for as that package's symbols file writes it
+# (GCC_4.2.0 as 4.2). Stops if it asks for any other shared library than
+# these and libc6's own (libc, libm and the dynamic loader, named ld-linux*,
+# ld or ld64 by processor). Set ZARN_PROGRAM and ZARN_READELF; sets
+# ZARN_LIBC_DEPENDS. With -P, prints it.
 execute_process(COMMAND "${ZARN_READELF}" --wide --dynamic "${ZARN_PROGRAM}"
     OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
+set(libgcc_s FALSE)
 foreach(library IN LISTS needed)
     string(REGEX REPLACE "Shared library: \\[([^]]+)\\]" "\\1" library "${library}")
-    if(NOT library MATCHES "^(libc|libm|ld-linux[-a-z0-9_]*|ld|ld64)\\.so\\.[0-9]+$")
+    if(library STREQUAL "libgcc_s.so.1")
+        set(libgcc_s TRUE)
+    elseif(NOT library MATCHES "^(libc|libm|ld-linux[-a-z0-9_]*|ld|ld64)\\.so\\.[0-9]+$")
         message(FATAL_ERROR "${ZARN_PROGRAM} needs ${library}, which is not libc6's")
     endif()
 endforeach()
@@ -27,6 +33,20 @@ if(NOT newest)
     message(FATAL_ERROR "${ZARN_PROGRAM} asks for no GLIBC_ version")
 endif()
 set(ZARN_LIBC_DEPENDS "libc6 (>= ${newest})")
+if(libgcc_s)
+    string(REGEX MATCHALL "Name: GCC_[0-9.]+" names "${versions}")
+    set(newest "")
+    foreach(name IN LISTS names)
+        string(REGEX REPLACE "Name: GCC_([0-9]+\\.[0-9]+).*" "\\1" version "${name}")
+        if(NOT newest OR version VERSION_GREATER newest)
+            set(newest "${version}")
+        endif()
+    endforeach()
+    if(NOT newest)
+        message(FATAL_ERROR "${ZARN_PROGRAM} needs libgcc_s.so.1 but asks for no GCC_ version")
+    endif()
+    string(APPEND ZARN_LIBC_DEPENDS ", libgcc-s1 (>= ${newest})")
+endif()
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     message("${ZARN_LIBC_DEPENDS}")
 endif()
