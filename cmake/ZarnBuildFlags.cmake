@@ -141,7 +141,8 @@ elseif(ZARN_STATIC)
     endif()
 elseif(ZARN_STATIC_LIBSTDCXX AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     # The tool uses next to nothing of the C++ runtime; mapping the shared one
-    # would add about half again to its memory (BUILDING.md, Performance).
+    # would add to its memory (HACKING.md, How a run goes, has the bench/run
+    # command that shows how much).
     # GCC and clang both link GCC's libstdc++ and libgcc statically on
     # request; on macOS the C++ runtime is the system's own.
     # On 64-bit POWER libgcc is the system's shared libgcc_s.so.1 instead:

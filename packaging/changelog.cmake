@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The packages' changelogs, made from CHANGELOG.md (Keep a Changelog form):
-# one entry per "## [VERSION] - YYYY-MM-DD" section, newest first as there,
+# one entry per "## VERSION - YYYY-MM-DD" section (the version may stand in
+# brackets, as Keep a Changelog writes a linked one), newest first as there,
 # its "- " items as items, each headed by its "### Kind", their indented
 # lines as the items' further lines. Every entry is signed by the project's
 # maintainer identity, dated at midnight UTC of its day.
@@ -83,7 +84,7 @@ function(zarn_changelog)
         endif()
     endmacro()
     foreach(line IN LISTS lines)
-        if(line MATCHES "^## \\[([^]]+)\\] - ([0-9-]+)")
+        if(line MATCHES "^## \\[?([0-9][^] ]*)\\]? - ([0-9-]+)")
             close_entry()
             set(version "${CMAKE_MATCH_1}")
             set(date "${CMAKE_MATCH_2}")
