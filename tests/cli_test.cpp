@@ -79,22 +79,12 @@ std::vector<map_case> map_cases() {
         {"negative height", header_bytes(2, -1) + std::string(64, '\xFF'), "", 0},
         {"negative width", header_bytes(-3, 4) + std::string(64, '\xFF'), "", 0},
         {"24 bytes, empty grid", header_bytes(0, 0), "", 0},
-        {"ends inside the dimensions", header_bytes(3, 3).substr(0, 21), "", 0},
-        {"ends after the signature", header_bytes(3, 3).substr(0, 12), "", 0},
+        // Input that ends early (empty, inside the header, inside the grid)
+        // is Faults.AMapCutAtEveryOffset's, at every length.
         {"lower-case signature", "zarnMap" + three_by_two.substr(7), NOT_A_MAP, 1},
         {"byte 11 not zero", three_by_two.substr(0, 11) + "\x01" + three_by_two.substr(12),
          NOT_A_MAP, 1},
-        {"empty input", "", NOT_A_MAP, 1},
         {"text", "hello, world\n", NOT_A_MAP, 1},
-        {"truncated inside the first row", three_by_two.substr(0, 24 + 9),
-         start_line(0, 0, "90.000000") + TRUNCATED, 1},
-        {"truncated at a word boundary", three_by_two.substr(0, 24 + 16),
-         start_line(0, 0, "90.000000") + start_line(2, 0, "90.000000") + TRUNCATED, 1},
-        {"truncated before the grid", three_by_two.substr(0, 24), TRUNCATED, 1},
-        {"truncated in the last word", three_by_two.substr(0, three_by_two.size() - 1),
-         start_line(0, 0, "90.000000") + start_line(2, 0, "90.000000") +
-             start_line(1, 1, "0.000000") + TRUNCATED,
-         1},
         {"largest header, no grid", header_bytes(2147483647, 2147483647), TRUNCATED, 1},
     };
 }

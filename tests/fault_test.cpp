@@ -21,6 +21,27 @@ const std::string READ_ERROR = "zarn-starts: cannot read ";
 
 TEST(Faults, AMapCutAtEveryOffset) {
     const std::string map = map_bytes(3, 3, {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}}, 0xFFFFFFFFU);
+    // The reference at the cuts that stand for each way a map can end
+    // early, as worked out by hand.
+    const std::vector<std::pair<std::size_t, reference_result>> by_hand = {
+        {0, {NOT_A_MAP, 1}},                         // empty input
+        {5, {NOT_A_MAP, 1}},                         // inside the signature
+        {12, {"", 0}},                               // right after the signature
+        {21, {"", 0}},                               // inside the dimensions
+        {24, {TRUNCATED, 1}},                        // before the grid
+        {24 + 9, {start_line(0, 0, "90.000000") + TRUNCATED, 1}},  // inside the first row
+        {24 + 16,                                                  // at a word's end
+         {start_line(0, 0, "90.000000") + start_line(2, 0, "90.000000") + TRUNCATED, 1}},
+        {map.size() - 1,                                           // in the last word
+         {start_line(0, 0, "90.000000") + start_line(2, 0, "90.000000") +
+              start_line(1, 1, "0.000000") + start_line(0, 2, "90.000000") + TRUNCATED,
+          1}},
+    };
+    for (const auto& [cut, expected] : by_hand) {
+        const reference_result reference = reference_report(map.substr(0, cut));
+        EXPECT_SAME_TEXT(reference.out, expected.out) << "cut at " << cut;
+        EXPECT_EQ(reference.status, expected.status) << "cut at " << cut;
+    }
     const scratch_folder folder;
     for (std::size_t cut = 0; cut < map.size(); ++cut) {
         const reference_result reference = reference_report(map.substr(0, cut));
@@ -183,7 +204,10 @@ TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
 TEST(Faults, OneFileByTwoNamesIsOneFile) {
     // A hard link and a bind mount give one file two names, on a file system
     // that no Windows drive letter maps (where wine cannot tell the volume).
-    // Through bash's redirection and, for a Windows tool, through cmd's.
+    // Through bash's redirection and, for a Windows tool, through cmd's. A
+    // hard link through bash is no other case than InputFileIsOutputFile's
+    // for a POSIX tool, which tells one file by its device and inode
+    // wherever it lives; a Windows tool tells it here without a volume.
     if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting a file system needs root";
     }
@@ -193,11 +217,11 @@ TEST(Faults, OneFileByTwoNamesIsOneFile) {
     }
     const std::string map = map_bytes(64, 1, starts);
     std::vector<std::pair<std::string, std::string>> ways = {
-        {"hard link, bash", "\"$ZS\" m/link.map >> m/loop.map"},
         {"bind mount, bash", "\"$ZS\" bound/loop.map >> m/loop.map"},
     };
     if (TOOL_IS_WINDOWS) {
         const std::string exe = tool_windows_path();
+        ways.push_back({"hard link, bash", "\"$ZS\" m/link.map >> m/loop.map"});
         ways.push_back({"hard link, cmd", "\"$ZS_CMD\" /c '" + exe + " m\\link.map >> m\\loop.map'"});
         ways.push_back(
             {"bind mount, cmd", "\"$ZS_CMD\" /c '" + exe + " bound\\loop.map >> m\\loop.map'"});
@@ -457,11 +481,10 @@ TEST(Faults, AMapFileBeyond4GiBOpens) {
 }
 
 TEST(Faults, HeadersThatPromiseMoreThanTheInputHolds) {
+    // The largest header with no grid at all is among Cli's maps, which
+    // come every way. Here three whole rows of a 65536 x 65536 map, then
+    // nothing.
     const scratch_folder folder;
-    folder.write("huge", header_bytes(2147483647, 2147483647));
-    EXPECT_RUN(run_script(folder, "\"$ZS\" huge"), (tool_run{TRUNCATED, "", 1}));
-
-    // Three whole rows of a 65536 x 65536 map, then nothing.
     std::string map = header_bytes(65536, 65536);
     std::string expected;
     for (std::uint64_t row = 0; row < 3; ++row) {

@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,43 +79,75 @@ struct pipe_ends {
 
 void set_non_blocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// Writes `bytes` to `fd` 50 ms from now, on a thread of its own.
-std::thread write_later(int fd, std::string bytes) {
-    return std::thread([fd, bytes = std::move(bytes)] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    });
+// Whether the thread `tid` of this process sleeps in poll(2) now: the wait
+// of a call refused for want of data or room. A call that spun, or took
+// the refusal for an error, is never seen there; nor is a plain blocking
+// read or write, which sleeps elsewhere. Where the kernel does not name the
+// place a thread sleeps (its wchan reads "0"), any sleep counts.
+bool sleeps_in_poll(pid_t tid) {
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    std::ifstream stat_file(task + "/stat");
+    std::string stat;
+    std::getline(stat_file, stat);
+    // The state follows the command name, which is in parentheses.
+    const std::size_t name_end = stat.rfind(") ");
+    if (name_end == std::string::npos || name_end + 2 >= stat.size() || stat[name_end + 2] != 'S') {
+        return false;
+    }
+    std::ifstream wchan_file(task + "/wchan");
+    std::string wchan;
+    std::getline(wchan_file, wchan);
+    return wchan == "0" || wchan.find("poll") != std::string::npos;
 }
 
-TEST(RetryIo, WaitsForANonBlockingDescriptorInsteadOfSpinning) {
-    // Data comes 50 ms after the first refusal: a loop that polls tries
-    // twice, one that spins tries thousands of times.
-    const pipe_ends ends;
-    set_non_blocking(ends.fds[0]);
-    std::thread writer = write_later(ends.fds[1], "a");
-    int calls = 0;
-    std::array<char, 4> into{};
-    const io_result result = retry_io(ends.fds[0], POLLIN, [&] {
-        ++calls;
-        return ::read(ends.fds[0], into.data(), into.size());
+// Runs `call` on this thread while another waits until this one sleeps in
+// poll(2), and only then runs `other_side`, which gives the call what it was
+// waiting for: a call that did not wait in poll is never given it by the
+// other side (unless it looked for a very long while in vain, and then the
+// test fails on `waited`). Returns what `call` returned and whether the
+// other side saw it wait.
+template <class Call, class OtherSide>
+std::pair<io_result, bool> run_until_it_waits(Call call, OtherSide other_side) {
+    const pid_t caller = ::gettid();
+    std::atomic<bool> returned{false};
+    bool waited = false;
+    std::thread other([&] {
+        // A bound on the looking alone, for a call that never waits: it is
+        // far above the time any call takes to reach its wait.
+        for (long look = 0; look < 500000 && !returned.load(); ++look) {
+            if (sleeps_in_poll(caller)) {
+                waited = true;
+                break;
+            }
+            std::this_thread::yield();
+        }
+        other_side();
     });
-    writer.join();
-    EXPECT_EQ(result.count, 1U);
-    EXPECT_EQ(result.error, 0);
-    EXPECT_EQ(calls, 2);
+    const io_result result = call();
+    returned = true;
+    other.join();
+    return {result, waited};
 }
 
 TEST(PlatformRead, WaitsForDataOnANonBlockingPipe) {
+    // The pipe is empty when the read starts, and the bytes come only once
+    // it waits in poll: a read that took EAGAIN for an error, or spun on it,
+    // shows here.
     const pipe_ends ends;
     set_non_blocking(ends.fds[0]);
-    std::thread writer = write_later(ends.fds[1], "abc");
     std::array<unsigned char, 16> into{};
-    EXPECT_EQ(read(ends.fds[0], into.data(), into.size()).count, 3U);
-    writer.join();
+    const auto [result, waited] = run_until_it_waits(
+        [&] { return read(ends.fds[0], into.data(), into.size()); },
+        [&] { EXPECT_EQ(::write(ends.fds[1], "abc", 3), 3); });
+    EXPECT_TRUE(waited) << "the read never waited in poll";
+    EXPECT_EQ(result.error, 0);
+    ASSERT_EQ(result.count, 3U);
     EXPECT_EQ(std::string(into.begin(), into.begin() + 3), "abc");
 }
 
 TEST(PlatformWrite, WaitsForRoomOnAFullNonBlockingPipe) {
+    // The pipe is full when the write starts, and is drained only once it
+    // waits in poll.
     const pipe_ends ends;
     set_non_blocking(ends.fds[1]);
     const std::string chunk(4096, 'x');
@@ -123,13 +156,16 @@ TEST(PlatformWrite, WaitsForRoomOnAFullNonBlockingPipe) {
         filled += chunk.size();
     }
     ASSERT_EQ(errno, EAGAIN);
-    std::thread drainer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::string sink(filled, '\0');
-        EXPECT_GT(::read(ends.fds[0], sink.data(), sink.size()), 0);
-    });
-    EXPECT_GT(write(ends.fds[1], chunk.data(), chunk.size()).count, 0U);
-    drainer.join();
+    const std::string last(chunk.size(), 'y');
+    const auto [result, waited] = run_until_it_waits(
+        [&] { return write(ends.fds[1], last.data(), last.size()); },
+        [&] {
+            std::string sink(filled, '\0');
+            EXPECT_GT(::read(ends.fds[0], sink.data(), sink.size()), 0);
+        });
+    EXPECT_TRUE(waited) << "the write never waited in poll";
+    EXPECT_EQ(result.error, 0);
+    EXPECT_GT(result.count, 0U);
 }
 
 // A descriptor, closed at the end of the test.
