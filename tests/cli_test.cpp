@@ -157,8 +157,10 @@ std::vector<doc_example> examples_in(const std::string& file, const std::string&
 
 TEST(Cli, TheExamplesOfTheReadmeAndTheManualPageRunAsShown) {
     // In a folder with the sample map as examples/sample.map, as sample.map
-    // and gzipped as sample.map.gz; the tool's name in each command is the
-    // tool under test.
+    // and gzipped as sample.map.gz. The tool's name runs the tool under test
+    // wherever a command says it (`$(zarn-starts ...)`, `time zarn-starts`):
+    // the folder's bin/zarn-starts comes first on PATH, before any copy
+    // installed on this machine.
     const std::vector<std::pair<const char*, std::vector<doc_example>>> documents = {
         {"README.md", examples_in("README.md", "```console", "```")},
         {"doc/zarn-starts.1", examples_in("doc/zarn-starts.1", ".nf", ".fi", ".SH EXAMPLES")},
@@ -171,17 +173,15 @@ TEST(Cli, TheExamplesOfTheReadmeAndTheManualPageRunAsShown) {
     folder.write("examples/sample.map", map);
     folder.write("sample.map", map);
     ASSERT_EQ(run_script(folder, "gzip -n -c sample.map > sample.map.gz").status, 0);
+    std::filesystem::create_directory(folder.path() / "bin");
+    folder.write_script("bin/zarn-starts", tool_command());
+    const std::string before = "PATH=\"$PWD/bin:$PATH\"; set -o pipefail\n";
+    ASSERT_EQ(run_script(folder, before + "command -v zarn-starts", "", output_of::script).out,
+              (folder.path() / "bin/zarn-starts").string() + "\n");
     for (const auto& [document, examples] : documents) {
         EXPECT_GE(examples.size(), 1U) << document << " shows no example";
         for (const doc_example& example : examples) {
-            std::string script = example.command;
-            for (std::size_t at = script.find("zarn-starts "); at != std::string::npos;
-                 at = script.find("zarn-starts ", at + 5)) {
-                if (at == 0 || script.compare(at - 2, 2, "| ") == 0) {
-                    script.replace(at, 11, "\"$ZS\"");
-                }
-            }
-            tool_run run = run_script(folder, "set -o pipefail; " + script, "", output_of::script);
+            tool_run run = run_script(folder, before + example.command, "", output_of::script);
             run.out.erase(std::remove(run.out.begin(), run.out.end(), '\r'), run.out.end());
             EXPECT_RUN(run, (tool_run{example.out, "", 0})) << document << ": " << example.command;
         }

@@ -82,6 +82,13 @@ inline std::string tool_windows_path() {
     return path;
 }
 
+// The shell words that run the tool under test: the program, after its
+// emulator if it has one.
+inline std::string tool_command() {
+    const std::string program = "'" + tool().program + "'";
+    return TOOL_IS_EMULATED ? tool().emulator + " " + program : program;
+}
+
 // The bounds of one script, so that no single fault of the tool can flood
 // the disk, the memory or the clock, or outlive its test:
 // - the most it may write to a file, in KiB: a tool that writes without end
@@ -212,7 +219,7 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
     std::string zs = tool().program;
     std::string zs_cmd;
     if (TOOL_IS_EMULATED) {
-        zs = folder.write_script(".zs", tool().emulator + " '" + tool().program + "'").string();
+        zs = folder.write_script(".zs", tool_command()).string();
     }
     if (TOOL_IS_WINDOWS && TOOL_IS_EMULATED) {
         zs_cmd = folder.write_script(".zs_cmd", tool().emulator + " cmd").string();
