@@ -62,16 +62,25 @@ TEST(Faults, AFileThatCannotBeReadForPermission) {
     folder.write("locked.map", map_bytes(1, 1, {{0, 0}}));
     std::string as_user = "chmod 644 open.map && chmod 000 locked.map && chmod 755 . && ";
     if (::geteuid() == 0) {
-        // Root is never refused: run as nobody, who must be able to reach the
-        // tool first, wherever the tree lives.
+        // Root is never refused: run as nobody. The tool may live where
+        // nobody cannot reach it (a tree in a folder only root may enter), so
+        // nobody runs a copy of it here, through the same emulator.
         if (::access("/usr/bin/setpriv", X_OK) != 0) {
             GTEST_SKIP() << "running as root without setpriv";
         }
-        as_user += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        const std::filesystem::path copy = folder.path() / "zarn-starts";
+        std::filesystem::copy_file(tool().program, copy);
+        std::filesystem::permissions(copy, std::filesystem::perms(0755));
+        std::string zs = copy.string();
+        if (TOOL_IS_EMULATED) {
+            zs = folder.write_script("run-zarn-starts", tool().emulator + " '" + zs + "'").string();
+        }
+        as_user = "ZS='" + zs + "'; " + as_user +
+                  "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         const tool_run reach = run_script(folder, as_user + "\"$ZS\" open.map");
         if (reach.status != 0) {
-            GTEST_SKIP() << "nobody cannot run the tool from where this tree lives (status "
-                         << reach.status << ")";
+            GTEST_SKIP() << "nobody cannot run a copy of the tool in " << folder.path()
+                         << " (status " << reach.status << "): " << shown(reach.err, 0, 200);
         }
     }
     EXPECT_RUN(run_script(folder, as_user + "\"$ZS\" locked.map"),

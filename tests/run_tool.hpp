@@ -189,10 +189,11 @@ public:
         return file;
     }
 
-    // A shell script that runs `command` with the script's arguments.
+    // A shell script that runs `command` with the script's arguments; any
+    // user who may enter the folder may run it (the tests run one as nobody).
     std::filesystem::path write_script(const std::string& name, const std::string& command) const {
         std::filesystem::path file = write(name, "#!/bin/sh\nexec " + command + " \"$@\"\n");
-        ::chmod(file.c_str(), 0700);
+        ::chmod(file.c_str(), 0755);
         return file;
     }
 
