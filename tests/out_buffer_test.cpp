@@ -33,43 +33,43 @@ TEST(OutBuffer, DeliversEverythingThroughShortWrites) {
     }
 }
 
-TEST(OutBuffer, RemembersTheFirstFailedWrite) {
-    string_writer writer({.fail_after = 10});
-    test_output out(writer);
-    out->put("0123456789abcdef");
-    EXPECT_FALSE(out->flush());
-    EXPECT_TRUE(out->failed());
-    EXPECT_EQ(out->error(), ENOSPC);
-    out->put("more");
-    EXPECT_FALSE(out->flush());
-    EXPECT_SAME_TEXT(writer.text, "0123456789");
-}
+struct failure_case {
+    const char* name;
+    testing::writer_setup writer;
+    bool closes;       // the output ends with close(), else with flush()
+    int error;         // what error() tells then, 0 for none
+    std::string text;  // what the writer took
+};
 
-TEST(OutBuffer, AnErrorThatShowsOnlyOnCloseIsAFailure) {
-    for (const int error : {0, EIO, ENOSPC}) {
-        string_writer writer({.close_error = error});
+TEST(OutBuffer, KeepsTheFirstFailureAndWritesNothingAfterIt) {
+    const std::string text = "0123456789abcdef";
+    const std::vector<failure_case> cases = {
+        {"no room after 10 bytes", {.fail_after = 10}, false, ENOSPC, "0123456789"},
+        // Retried, it would be retried for ever.
+        {"a write that takes nothing", {.most_per_write = 0}, false, ENOSPC, ""},
+        {"all well, the close too", {}, true, 0, text},
+        // An error that shows only on close (NFS) fails the output too.
+        {"the close fails with EIO", {.close_error = EIO}, true, EIO, text},
+        {"the close fails with ENOSPC", {.close_error = ENOSPC}, true, ENOSPC, text},
+        // The first failure is kept, not the close's after it.
+        {"every write fails, then the close",
+         {.fail_after = 0, .error = ENOSPC, .close_error = EIO}, true, ENOSPC, ""},
+    };
+    for (const failure_case& c : cases) {
+        string_writer writer(c.writer);
         test_output out(writer);
-        out->put("line\n");
-        EXPECT_EQ(out->close(), error == 0) << error;
-        EXPECT_EQ(out->error(), error);
-        EXPECT_EQ(writer.closes, 1);
+        out->put(text);
+        EXPECT_EQ(c.closes ? out->close() : out->flush(), c.error == 0) << c.name;
+        EXPECT_EQ(out->failed(), c.error != 0) << c.name;
+        EXPECT_EQ(out->error(), c.error) << c.name;
+        EXPECT_EQ(writer.closes, c.closes ? 1 : 0) << c.name;
+        if (c.error != 0) {
+            out->put("more");
+            EXPECT_FALSE(out->flush()) << c.name;
+            EXPECT_EQ(out->error(), c.error) << c.name;
+        }
+        EXPECT_SAME_TEXT(writer.text, c.text) << c.name;
     }
-}
-
-TEST(OutBuffer, KeepsTheFirstFailureOverOneOfTheCloseAfterIt) {
-    string_writer writer({.fail_after = 0, .error = ENOSPC, .close_error = EIO});
-    test_output out(writer);
-    out->put("line\n");
-    EXPECT_FALSE(out->close());
-    EXPECT_EQ(out->error(), ENOSPC);
-}
-
-TEST(OutBuffer, AWriteThatTakesNothingIsAFailure) {
-    string_writer writer({.most_per_write = 0});
-    test_output out(writer);
-    out->put("x");
-    EXPECT_FALSE(out->flush());
-    EXPECT_EQ(out->error(), ENOSPC);
 }
 
 #if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
