@@ -14,3 +14,5 @@ set(ZARN_MAINTAINER "zarn-starts developers <zarn-starts@example.org>"
     CACHE STRING "Maintainer contact written into the Debian package and its changelog")
 set(ZARN_HOMEPAGE "https://example.org/zarn-starts"
     CACHE STRING "The project's home page, written into the RPM package")
+set(ZARN_MACHINE "" CACHE STRING
+    "The machine of cmake/machines.txt built for (cmake/toolchains/linux.cmake sets it); empty: found by the C library")

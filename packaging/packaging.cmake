@@ -49,32 +49,32 @@ set(CPACK_PACKAGE_DESCRIPTION "zarn-starts reads one map in the Zarn map format,
 standard input, and prints the column, row and latitude of every start
 tile. It reads the map in one forward pass through a fixed buffer, so a
 map of any size works, through a pipe too, in the same small memory.")
-# The machine, as the downloads, Debian and RPM name it. The key is the
-# multiarch tuple of the target's C library, which names its ABI as well as
-# its processor: arm-linux-gnueabi (armel, soft float) and
-# arm-linux-gnueabihf (armhf) are both "arm" to CMake. RPM is made only for
-# the machines that Fedora and RHEL release for.
-#   tuple                    download  Debian    RPM
-set(zarn_machines
-    x86_64-linux-gnu         x86_64    amd64     x86_64
-    aarch64-linux-gnu        aarch64   arm64     aarch64
-    arm-linux-gnueabihf      armhf     armhf     -
-    arm-linux-gnueabi        armel     armel     -
-    i386-linux-gnu           i686      i386      -
-    powerpc64le-linux-gnu    ppc64le   ppc64el   ppc64le
-    s390x-linux-gnu          s390x     s390x     s390x
-    mips64el-linux-gnuabi64  mips64el  mips64el  -
-    mipsel-linux-gnu         mipsel    mipsel    -
-    riscv64-linux-gnu        riscv64   riscv64   -)
+# The machine, as the downloads, Debian and RPM name it, and what the release
+# makes for it: its row of cmake/machines.txt. A cross build names it
+# (ZARN_MACHINE); a native one is found by the multiarch tuple of its C
+# library, which names the ABI as well as the processor
+# (arm-linux-gnueabi, armel, and arm-linux-gnueabihf, armhf, are both "arm"
+# to CMake). A machine without a row gets no package.
+include(ZarnMachines)
+if(ZARN_MACHINE)
+    zarn_machine(name "${ZARN_MACHINE}" zarn_machine)
+else()
+    zarn_machine(triplet "${CMAKE_CXX_LIBRARY_ARCHITECTURE}" zarn_machine)
+endif()
 set(zarn_download_arch "")
 set(zarn_debian_arch "")
 set(zarn_rpm_arch "")
-list(FIND zarn_machines "${CMAKE_CXX_LIBRARY_ARCHITECTURE}" zarn_machine)
-if(zarn_machine GREATER_EQUAL 0)
-    math(EXPR zarn_machine "${zarn_machine} + 1")
-    list(SUBLIST zarn_machines ${zarn_machine} 3 zarn_machine_names)
-    list(TRANSFORM zarn_machine_names REPLACE "^-$" "")
-    list(POP_FRONT zarn_machine_names zarn_download_arch zarn_debian_arch zarn_rpm_arch)
+if(zarn_machine_FOUND)
+    string(REPLACE "," ";" zarn_machine_packages "${zarn_machine_packages}")
+    if(static IN_LIST zarn_machine_packages)
+        set(zarn_download_arch ${zarn_machine_name})
+    endif()
+    if(deb IN_LIST zarn_machine_packages)
+        set(zarn_debian_arch ${zarn_machine_debian})
+    endif()
+    if(rpm IN_LIST zarn_machine_packages)
+        set(zarn_rpm_arch ${zarn_machine_rpm})
+    endif()
 endif()
 set(ZARN_LIBC_DEPENDS OFF)
 if(WIN32)
@@ -82,8 +82,8 @@ if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-win64")
 elseif(ZARN_STATIC)
     if(NOT zarn_download_arch)
-        message(FATAL_ERROR "No download name for the C library '${CMAKE_CXX_LIBRARY_ARCHITECTURE}': "
-                            "add it to the machines in packaging/packaging.cmake")
+        message(FATAL_ERROR "No static download for the C library '${CMAKE_CXX_LIBRARY_ARCHITECTURE}' "
+                            "(ZARN_MACHINE '${ZARN_MACHINE}'): see cmake/machines.txt")
     endif()
     set(CPACK_GENERATOR TGZ)
     set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-${zarn_download_arch}-linux")

@@ -1,13 +1,25 @@
 # SPDX-License-Identifier: MIT
-# What both macOS builds share: zig's clang, which carries Darwin's libc
-# headers and links Mach-O, as the compiler (cmake/toolchains/install-zig
-# brings the exact zig this is checked with). The toolchain file of each
-# target sets CMAKE_SYSTEM_PROCESSOR and ZARN_ZIG_TARGET. A build check: no
-# Mac runs the programs here.
+# macOS on the processor ZARN_MACOS names (x86_64 or arm64; a cache variable,
+# or the environment's as the presets pass it), compiled and linked by zig's
+# clang, which carries Darwin's libc headers and links Mach-O
+# (cmake/toolchains/install-zig brings the exact zig this is checked with).
+# A build check: no Mac runs the programs here.
+if(NOT ZARN_MACOS)
+    set(ZARN_MACOS "$ENV{ZARN_MACOS}")
+endif()
+if(ZARN_MACOS STREQUAL "x86_64")
+    set(ZARN_ZIG_TARGET x86_64-macos)
+elseif(ZARN_MACOS STREQUAL "arm64")
+    set(ZARN_ZIG_TARGET aarch64-macos)
+else()
+    message(FATAL_ERROR "ZARN_MACOS is '${ZARN_MACOS}': set it to x86_64 or arm64")
+endif()
+set(ZARN_MACOS "${ZARN_MACOS}" CACHE STRING "The macOS processor built for: x86_64 or arm64")
 set(CMAKE_SYSTEM_NAME Darwin)
+set(CMAKE_SYSTEM_PROCESSOR ${ZARN_MACOS})
 set(ZARN_ZIG "${CMAKE_CURRENT_LIST_DIR}/../../build-zig/package/zig" CACHE FILEPATH
     "The zig whose clang compiles for macOS")
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZARN_ZIG ZARN_ZIG_TARGET)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZARN_ZIG ZARN_MACOS)
 set(CMAKE_CXX_COMPILER "${ZARN_ZIG}" c++)
 set(CMAKE_CXX_COMPILER_TARGET ${ZARN_ZIG_TARGET})
 # CMake's probe of the compiler's implicit libraries passes the linker -v,

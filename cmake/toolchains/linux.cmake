@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: MIT
+# Linux on a machine of cmake/machines.txt, named by ZARN_MACHINE (a cache
+# variable, or the environment's as the presets pass it): Debian's cross
+# compilers of its row, their sysroot, and its programs run under its qemu
+# as the oldest processor its system promises. The machine this one is
+# builds natively, with the compilers CMake finds.
+include(${CMAKE_CURRENT_LIST_DIR}/../ZarnMachines.cmake)
+if(NOT ZARN_MACHINE)
+    set(ZARN_MACHINE "$ENV{ZARN_MACHINE}")
+endif()
+zarn_machine(name "${ZARN_MACHINE}" zarn_machine)
+if(NOT zarn_machine_FOUND)
+    zarn_machine_names(names)
+    list(JOIN names ", " names)
+    message(FATAL_ERROR "ZARN_MACHINE is '${ZARN_MACHINE}': set it to a machine of "
+                        "cmake/machines.txt (${names})")
+endif()
+set(ZARN_MACHINE "${ZARN_MACHINE}" CACHE STRING "The machine of cmake/machines.txt built for")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZARN_MACHINE)
+if(zarn_machine_processor STREQUAL CMAKE_HOST_SYSTEM_PROCESSOR)
+    return()
+endif()
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${zarn_machine_processor})
+set(CMAKE_C_COMPILER ${zarn_machine_triplet}-gcc)
+set(CMAKE_CXX_COMPILER ${zarn_machine_triplet}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${zarn_machine_triplet})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${zarn_machine_qemu} -cpu ${zarn_machine_cpu} -L /usr/${zarn_machine_triplet})
+# What one machine needs beyond its row, if anything.
+include(${CMAKE_CURRENT_LIST_DIR}/linux-${ZARN_MACHINE}.cmake OPTIONAL)

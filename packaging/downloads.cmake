@@ -1,0 +1,62 @@
+# SPDX-License-Identifier: MIT
+# The files of a release, made from the table of machines (cmake/machines.txt)
+# and the downloads every release has.
+#   cmake -DZARN_VERSION=V -P packaging/downloads.cmake
+#       prints them, one a line (on standard error, as cmake -P prints)
+#   cmake -DZARN_README=README.md -P packaging/downloads.cmake
+#       checks that the README's Install table has one row for each, in its
+#       first cell (VERSION for the version), and no other
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ZarnMachines.cmake)
+
+function(zarn_release_files version out_var)
+    set(files "")
+    zarn_machine_names(names)
+    foreach(name IN LISTS names)
+        zarn_machine(name ${name} machine)
+        string(REPLACE "," ";" packages "${machine_packages}")
+        if(deb IN_LIST packages)
+            list(APPEND files "zarn-starts_${version}_${machine_debian}.deb")
+        endif()
+        if(rpm IN_LIST packages)
+            list(APPEND files "zarn-starts-${version}-1.${machine_rpm}.rpm")
+        endif()
+        if(static IN_LIST packages)
+            list(APPEND files "zarn-starts-${version}-${name}-linux.tar.gz")
+        endif()
+    endforeach()
+    list(APPEND files "zarn-starts-${version}-macos.tar.gz" "zarn-starts-${version}-win64.zip"
+        "zarn-starts-${version}.tar.gz" "zarn-starts-${version}.buildinfo")
+    set(${out_var} "${files}" PARENT_SCOPE)
+endfunction()
+
+if(DEFINED ZARN_VERSION)
+    zarn_release_files("${ZARN_VERSION}" files)
+    foreach(file IN LISTS files)
+        message("${file}")
+    endforeach()
+elseif(DEFINED ZARN_README)
+    zarn_release_files(VERSION expected)
+    list(APPEND expected SHA256SUMS)
+    file(STRINGS "${ZARN_README}" rows REGEX "^\\| `(zarn-starts[^`]*|SHA256SUMS)` \\|")
+    list(TRANSFORM rows REPLACE "^\\| `([^`]*)` \\|.*" "\\1")
+    set(listed ${rows})
+    list(REMOVE_DUPLICATES listed)
+    list(LENGTH rows row_count)
+    list(LENGTH listed listed_count)
+    set(missing ${expected})
+    list(REMOVE_ITEM missing ${rows})
+    set(extra ${rows})
+    list(REMOVE_ITEM extra ${expected})
+    if(missing OR extra OR NOT row_count EQUAL listed_count)
+        list(JOIN missing ", " missing)
+        list(JOIN extra ", " extra)
+        message(FATAL_ERROR "${ZARN_README}: the table of downloads is not the release's files "
+            "(cmake/machines.txt): missing: ${missing}; not in the release: ${extra}; "
+            "${row_count} rows for ${listed_count} files")
+    endif()
+    list(LENGTH expected count)
+    message("${ZARN_README}: one row for each of the release's ${count} files")
+else()
+    message(FATAL_ERROR "give -DZARN_VERSION=V or -DZARN_README=FILE")
+endif()
