@@ -52,9 +52,9 @@ map of any size works, through a pipe too, in the same small memory.")
 # The machine, as the downloads, Debian and RPM name it, and what the release
 # makes for it: its row of cmake/machines.txt. A cross build names it
 # (ZARN_MACHINE); a native one is found by the multiarch tuple of its C
-# library, which names the ABI as well as the processor
-# (arm-linux-gnueabi, armel, and arm-linux-gnueabihf, armhf, are both "arm"
-# to CMake). A machine without a row gets no package.
+# library, which names the ABI as well as the processor (the two 32-bit ARM
+# machines, soft and hard float, are both "arm" to CMake). A machine without
+# a row gets no package.
 include(ZarnMachines)
 if(ZARN_MACHINE)
     zarn_machine(name "${ZARN_MACHINE}" zarn_machine)
