@@ -86,7 +86,10 @@ HANDLE system_handle(handle stream) {
     if (file == -1 || file == -2 || file == 0) {
         return nullptr;
     }
-    return reinterpret_cast<HANDLE>(file);
+    // _get_osfhandle gives the handle as an integer, the one form the
+    // runtime has for it; a HANDLE is only passed back to the system, never
+    // dereferenced, so the cast hides nothing from the optimiser.
+    return reinterpret_cast<HANDLE>(file);  // NOLINT(performance-no-int-to-ptr)
 }
 
 bool is_directory(HANDLE file) {
