@@ -144,7 +144,7 @@ struct writer_setup {
 // took anything (`writes`) and how often it was closed.
 class string_writer final : public byte_writer {
 public:
-    explicit string_writer(writer_setup setup = {}) : setup_(setup) {}
+    explicit string_writer(const writer_setup& setup = {}) : setup_(setup) {}
 
     io_result write(const char* bytes, std::size_t size) override {
         const bool limited = !(setup_.refuses_once && refused_);
