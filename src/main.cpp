@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "byte_source.hpp"
+#include "flushing_reader.hpp"
 #include "line_end.hpp"
 #include "out_buffer.hpp"
 #include "platform.hpp"
@@ -32,16 +33,16 @@ alignas(BUFFER_ALIGNMENT) std::array<unsigned char, byte_source::DEFAULT_SIZE> r
 alignas(BUFFER_ALIGNMENT) std::array<char, out_buffer::DEFAULT_SIZE> write_storage;
 
 int run(int argc, char** argv) {
-    platform::handle_writer standard_output(platform::STANDARD_OUTPUT);
-    platform::handle_writer standard_error(platform::STANDARD_ERROR);
+    platform::descriptor_writer standard_output(platform::STANDARD_OUTPUT);
+    platform::descriptor_writer standard_error(platform::STANDARD_ERROR);
     const error_stream errors{standard_error, platform::error_text};
     out_buffer out(standard_output, write_storage);
     platform::prepare_output(platform::STANDARD_OUTPUT);
 
-    platform::handle input = platform::STANDARD_INPUT;
+    platform::descriptor input = platform::STANDARD_INPUT;
     std::string_view name = STANDARD_INPUT_NAME;
     if (argc == 2) {
-        const platform::handle opened = platform::open_map(argv[1]);
+        const platform::descriptor opened = platform::open_map(argv[1]);
         // Not `<= 0`: with standard input closed, the map gets descriptor 0.
         if (opened < 0) {
             out.put(OPEN_ERROR);
@@ -60,12 +61,13 @@ int run(int argc, char** argv) {
     }
     platform::prepare_input(input);
 
-    platform::handle_reader reader(input);
-    byte_source in(reader, read_storage);
-    // Lines reach their reader no later than the tool waits for input, and on
-    // a terminal as each block of the map is read.
-    in.flush_before_waiting(out);
-    out.flush_each_block(platform::is_terminal(platform::STANDARD_OUTPUT));
+    // Lines reach their reader before the tool waits for input, soon behind
+    // a slow file, and on a terminal as each block of the map is read; a
+    // failed write ends the input (flushing_reader.hpp).
+    platform::descriptor_reader reader(input);
+    platform::descriptor_watch watch(input);
+    flushing_reader paced(reader, watch, out, platform::is_terminal(platform::STANDARD_OUTPUT));
+    byte_source in(paced, read_storage);
     const report_outcome outcome = report_starts(in, out);
     // The bytes read ahead of the last one used go back to the input, so
     // that whoever reads it next starts right there. Not after a truncated

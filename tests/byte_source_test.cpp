@@ -19,12 +19,12 @@ using testing::header_bytes;
 using testing::le32;
 using testing::string_source;
 
-// Reads all whole words through next_words and returns them with the number
+// Reads all whole words through next_word_bytes and returns them with the number
 // of bytes left over at the end.
 std::pair<std::vector<std::uint32_t>, std::size_t> drain_words(byte_source& in) {
     std::vector<std::uint32_t> words;
     for (;;) {
-        const std::span<const unsigned char> span = in.next_words(UINT64_MAX);
+        const std::span<const unsigned char> span = in.next_word_bytes(UINT64_MAX);
         if (span.empty()) {
             return {words, in.pending_bytes()};
         }
@@ -51,7 +51,7 @@ struct split_case {
     std::vector<std::size_t> chunks;  // the reader's piece sizes, in turn
 };
 
-TEST(NextWords, CarriesAWordSplitAcrossReadsAndBufferEdges) {
+TEST(NextWordBytes, CarriesAWordSplitAcrossReadsAndBufferEdges) {
     std::vector<split_case> cases;
     // Buffers of a few bytes: every word and the header straddle their edges.
     for (const std::size_t buffer_size : {4U, 5U, 6U, 7U, 9U, 24U, 25U, 31U}) {
@@ -79,7 +79,7 @@ TEST(NextWords, CarriesAWordSplitAcrossReadsAndBufferEdges) {
     }
 }
 
-TEST(NextWords, StopsAtAWordCutShort) {
+TEST(NextWordBytes, StopsAtAWordCutShort) {
     for (std::size_t tail = 0; tail < 4; ++tail) {
         string_source s(header_bytes(5, 1) + le32(1) + le32(START_FLAG) + le32(3).substr(0, tail),
                         {.chunks = {2}});
@@ -90,19 +90,19 @@ TEST(NextWords, StopsAtAWordCutShort) {
     }
 }
 
-TEST(NextWords, NeverHandsOutMoreThanAsked) {
+TEST(NextWordBytes, NeverHandsOutMoreThanAsked) {
     string_source s(header_bytes(2, 2) + le32(1) + le32(2) + le32(3) + le32(4) + le32(5));
     ASSERT_TRUE(read_map_header(*s.in).has_value());
-    EXPECT_EQ(s.in->next_words(3).size(), 12U);
-    EXPECT_EQ(s.in->next_words(0).size(), 0U);
-    EXPECT_EQ(load_tile_word(s.in->next_words(1).data()), 4U);
+    EXPECT_EQ(s.in->next_word_bytes(3).size(), 12U);
+    EXPECT_EQ(s.in->next_word_bytes(0).size(), 0U);
+    EXPECT_EQ(load_tile_word(s.in->next_word_bytes(1).data()), 4U);
 }
 
 TEST(ByteSource, AReadErrorIsAFinalEndOfInputAndIsKept) {
     string_source s(header_bytes(1, 1) + le32(START_FLAG), {.fail_at = 0, .error = EIO});
     EXPECT_EQ(s.in->next_byte(), -1);
     EXPECT_FALSE(read_map_header(*s.in).has_value());
-    EXPECT_TRUE(s.in->next_words(10).empty());
+    EXPECT_TRUE(s.in->next_word_bytes(10).empty());
     EXPECT_EQ(s.in->error(), EIO);
     EXPECT_EQ(s.reader.calls(), 1);
 }

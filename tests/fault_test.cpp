@@ -442,6 +442,22 @@ TEST(Faults, StandardOutputFullOrClosed) {
     }
 }
 
+TEST(Faults, AFailedWriteEndsTheRunBeforeTheNextRead) {
+    // The pipe brings the header and the first row, with a start tile, and
+    // then nothing more, ever: the writer sleeps past the harness's time
+    // limit. The line goes out before the tool waits for more, the write
+    // fails, and the run ends there with the write error, not at the time
+    // limit and not as a map cut short.
+    const scratch_folder folder;
+    folder.write("map", map_bytes(5, 4, {{3, 0}, {1, 2}}));
+    const tool_run run = run_script(
+        folder,
+        "\"$ZS\" < <(head -c " + std::to_string(24 + 5 * 4) + " map; exec sleep 600) > /dev/full;"
+        " echo $?",
+        "", output_of::script);
+    EXPECT_RUN(run, (tool_run{"1\n", WRITE_ERROR + "No space left on device\n", 0}));
+}
+
 TEST(Faults, AReaderThatGoesAway) {
     const scratch_folder folder;
     std::vector<cell> all;

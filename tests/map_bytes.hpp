@@ -77,15 +77,19 @@ struct reader_setup {
     // From this many bytes on, every read fails with `error`.
     std::size_t fail_at = SIZE_MAX;
     int error = EIO;
-    // What `would_wait()` answers: true for input like a pipe's.
+    // What `read_would_wait()` answers: true for input like a pipe's.
     bool waits = false;
+    // How long each read takes on the reader's clock (`now_ms()`), which
+    // moves only then: a slow file's reads, with no time spent in between.
+    std::uint64_t ms_per_read = 0;
 };
 
 // The one reader of the tests: a byte_reader over a string, configured by a
-// reader_setup. `before_read`, when set, is called at each read with the
-// bytes handed out so far, before the read: a test notes there what the
-// output held at that moment.
-class chunked_reader final : public byte_reader {
+// reader_setup, and the input_watch of that input. `before_read`, when set,
+// is called at each read with the bytes handed out so far, before the read
+// and before its time passes: a test notes there what the output held at
+// that moment.
+class chunked_reader final : public byte_reader, public input_watch {
 public:
     explicit chunked_reader(std::string bytes, reader_setup setup = {})
         : bytes_(std::move(bytes)), setup_(std::move(setup)) {}
@@ -95,6 +99,7 @@ public:
         if (before_read) {
             before_read(at_);
         }
+        now_ms_ += setup_.ms_per_read;
         if (at_ >= setup_.fail_at) {
             return {0, setup_.error};
         }
@@ -107,7 +112,8 @@ public:
         at_ += take;
         return {take, 0};
     }
-    bool would_wait() override { return setup_.waits; }
+    bool read_would_wait() override { return setup_.waits; }
+    std::uint64_t now_ms() override { return now_ms_; }
 
     [[nodiscard]] int calls() const { return calls_; }
     std::function<void(std::size_t handed_out)> before_read;
@@ -118,6 +124,7 @@ private:
     std::size_t at_ = 0;
     std::size_t next_chunk_ = 0;
     int calls_ = 0;
+    std::uint64_t now_ms_ = 0;
 };
 
 // What a string_writer does besides keeping what it takes.

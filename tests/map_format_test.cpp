@@ -114,13 +114,13 @@ TEST(TileWord, OnlyBit21MarksAStart) {
     }
     string_source s(grid);
     for (const word_case& c : cases) {
-        const std::span<const unsigned char> bytes = s.in->next_words(1);
+        const std::span<const unsigned char> bytes = s.in->next_word_bytes(1);
         ASSERT_EQ(bytes.size(), TILE_WORD_SIZE);
         const tile_word word = load_tile_word(bytes.data());
         EXPECT_EQ(word, c.word);
         EXPECT_EQ(is_start(word), c.start) << std::hex << c.word;
     }
-    EXPECT_TRUE(s.in->next_words(1).empty());
+    EXPECT_TRUE(s.in->next_word_bytes(1).empty());
 }
 
 TEST(NextStart, FindsEveryHitInOrderAcrossBlocks) {

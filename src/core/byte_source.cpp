@@ -15,11 +15,6 @@ bool byte_source::fill(std::size_t wanted) {
     end_ -= begin_;
     begin_ = 0;
     while (end_ < wanted && !ended_) {
-        // Asked only while lines are held: a map without them costs nothing.
-        if (flush_before_waiting_ != nullptr && flush_before_waiting_->pending() != 0 &&
-            reader_.would_wait()) {
-            flush_before_waiting_->flush();
-        }
         const io_result got = reader_.read(buffer_.data() + end_, buffer_.size() - end_);
         if (got.error != 0 || got.count == 0) {
             error_ = got.error;
@@ -39,7 +34,7 @@ int byte_source::next_byte() {
     return buffer_[begin_++];
 }
 
-std::span<const unsigned char> byte_source::next_words(std::uint64_t max_words) {
+std::span<const unsigned char> byte_source::next_word_bytes(std::uint64_t max_words) {
     if (max_words == 0 || !fill(WORD_SIZE)) {
         return {};
     }

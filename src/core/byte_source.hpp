@@ -8,7 +8,6 @@
 #include <span>
 
 #include "byte_io.hpp"
-#include "out_buffer.hpp"
 
 namespace zarn {
 
@@ -20,25 +19,20 @@ public:
     // The tool's read buffer, 1 MiB: one read per buffer, so a map costs one
     // system call per MiB. BUILDING.md gives its speed at this size.
     static constexpr std::size_t DEFAULT_SIZE = std::size_t{1024} * 1024;
-    // The size of the words that `next_words` hands out.
+    // The size of the words whose bytes `next_word_bytes` hands out.
     static constexpr std::size_t WORD_SIZE = 4;
 
     byte_source(byte_reader& reader, std::span<unsigned char> storage)
         : reader_(reader), buffer_(storage) {}
 
-    // From now on, before a read that might wait for input, `out` writes
-    // out the lines it holds: whoever reads the output has every line found
-    // so far before the tool waits for more. An input that never waits
-    // keeps the output's large writes.
-    void flush_before_waiting(out_buffer& out) { flush_before_waiting_ = &out; }
-
     // The next byte, or -1 at the end of input.
     int next_byte();
 
-    // Up to `max_words` whole words straight out of the buffer, reading more
-    // only when not one whole word is left. Empty at the end of input;
-    // `pending_bytes()` then tells whether a word was cut short.
-    std::span<const unsigned char> next_words(std::uint64_t max_words);
+    // The bytes of up to `max_words` whole words straight out of the
+    // buffer, reading more only when not one whole word is left. Empty at
+    // the end of input; `pending_bytes()` then tells whether a word was cut
+    // short.
+    std::span<const unsigned char> next_word_bytes(std::uint64_t max_words);
 
     // Bytes handed out so far: where the stream stands.
     [[nodiscard]] std::uint64_t consumed() const { return consumed_; }
@@ -52,7 +46,6 @@ private:
 
     byte_reader& reader_;
     std::span<unsigned char> buffer_;
-    out_buffer* flush_before_waiting_ = nullptr;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;

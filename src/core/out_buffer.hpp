@@ -47,16 +47,6 @@ public:
     // Bytes held, not yet written.
     [[nodiscard]] std::size_t pending() const { return used_; }
 
-    // With `on`, `block_done` writes out what is held: for a reader who
-    // watches the lines come (a terminal), each block of the input's lines
-    // goes out before the next block is read.
-    void flush_each_block(bool on) { flush_each_block_ = on; }
-    void block_done() {
-        if (flush_each_block_) {
-            flush();
-        }
-    }
-
     // Writes out all that is buffered. False once any write has failed.
     bool flush();
 
@@ -73,7 +63,6 @@ private:
     std::span<char> buffer_;
     std::size_t used_ = 0;
     int error_ = 0;
-    bool flush_each_block_ = false;
 };
 
 }  // namespace zarn

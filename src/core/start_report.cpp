@@ -176,8 +176,13 @@ report_outcome walk_grid(byte_source& in, out_buffer& out, std::int32_t width,
     start_line_maker lines(static_cast<std::uint64_t>(width), height);
     for (std::uint64_t walked = 0; walked < tiles;) {
         const std::uint64_t remaining = tiles - walked;
-        const std::span<const unsigned char> words = in.next_words(remaining);
+        const std::span<const unsigned char> words = in.next_word_bytes(remaining);
         if (words.empty()) {
+            // An output that failed ends the input too (flushing_reader):
+            // that is no fault of the map.
+            if (out.failed()) {
+                return report_outcome::output_failed;
+            }
             if (in.error() != 0) {
                 return report_outcome::read_failed;
             }
@@ -186,7 +191,6 @@ report_outcome walk_grid(byte_source& in, out_buffer& out, std::int32_t width,
             return report_outcome::truncated;
         }
         write_span_lines(words, walked, lines, out);
-        out.block_done();
         walked += words.size() / TILE_WORD_SIZE;
         if (out.failed()) {
             return report_outcome::output_failed;

@@ -18,81 +18,92 @@
 namespace zarn::platform {
 
 // A stream: a file descriptor, of the C runtime on Windows.
-using handle = int;
-inline constexpr handle STANDARD_INPUT = 0;
-inline constexpr handle STANDARD_OUTPUT = 1;
-inline constexpr handle STANDARD_ERROR = 2;
+using descriptor = int;
+inline constexpr descriptor STANDARD_INPUT = 0;
+inline constexpr descriptor STANDARD_OUTPUT = 1;
+inline constexpr descriptor STANDARD_ERROR = 2;
 
 // Opens the file at `utf8_path` for reading in binary mode; -1 when it
 // cannot be opened. A directory opens on some systems but is never a map:
 // it is refused here.
-handle open_map(const char* utf8_path);
+descriptor open_map(const char* utf8_path);
 
 // Reads up to `size` bytes; retries interrupted calls and waits out a
 // non-blocking descriptor.
-io_result read(handle stream, unsigned char* into, std::size_t size);
+io_result read(descriptor stream, unsigned char* into, std::size_t size);
 // Writes up to `size` bytes, with the same retries. Callers hand over whole
 // UTF-8 sequences: on Windows a console gets the text of each write, and a
 // sequence cut between two writes would show as two replacement characters.
-io_result write(handle stream, const char* bytes, std::size_t size);
+io_result write(descriptor stream, const char* bytes, std::size_t size);
 
 // True when a read of `stream` now might wait for input that has not come
 // yet: a pipe, a terminal or a socket with nothing in it. Never a regular
 // file.
-bool would_wait(handle stream);
+bool would_wait(descriptor stream);
+
+// Milliseconds on the system's monotonic clock, from any fixed moment.
+std::uint64_t monotonic_ms();
 
 // True when `stream` is a terminal (on Windows, a console).
-bool is_terminal(handle stream);
+bool is_terminal(descriptor stream);
 
 // Binary mode, a hint that the input is read once front to back, and a
 // larger pipe where the system has one. A refusal of any of them changes
 // nothing the tool relies on.
-void prepare_input(handle stream);
-void prepare_output(handle stream);
+void prepare_input(descriptor stream);
+void prepare_output(descriptor stream);
 
 // True when `output` is a regular file and the very file that `input` is
 // (same device and inode, or volume and file index): reading it would read
-// the tool's own output. On Windows the same file index with a volume serial
-// of 0 or with two different serials (wine gives each drive letter its own)
-// is taken for the same file unless the final paths match, which proves it,
-// or the sizes or times differ, which proves two files.
-bool is_same_regular_file(handle input, handle output);
+// the tool's own output. On Windows, where the index cannot prove it, the
+// size and times decide (may_be_same_file, file_identity.hpp).
+bool is_same_regular_file(descriptor input, descriptor output);
 
 // Moves a seekable input back by `count` bytes that were read ahead but
 // never used, so that whoever reads the stream next starts right after the
 // last byte the tool took. Does nothing on a pipe or terminal.
-void give_back(handle stream, std::uint64_t count);
+void give_back(descriptor stream, std::uint64_t count);
 
 // Closes `stream`; the error code of a failure that only shows on close
 // (a deferred write error), or 0.
-int close_checked(handle stream);
+int close_checked(descriptor stream);
 
 // The system's text for an error code, without a line end.
 std::string_view error_text(int error);
 
-// Reads and writes one handle. The writer's `close` closes it.
-class handle_reader final : public byte_reader {
+// Reads and writes one descriptor. The writer's `close` closes it.
+class descriptor_reader final : public byte_reader {
 public:
-    explicit handle_reader(handle stream) : stream_(stream) {}
+    explicit descriptor_reader(descriptor stream) : stream_(stream) {}
     io_result read(unsigned char* into, std::size_t size) override {
         return platform::read(stream_, into, size);
     }
-    bool would_wait() override { return platform::would_wait(stream_); }
 
 private:
-    handle stream_;
+    descriptor stream_;
 };
 
-class handle_writer final : public byte_writer {
+class descriptor_writer final : public byte_writer {
 public:
-    explicit handle_writer(handle stream) : stream_(stream) {}
+    explicit descriptor_writer(descriptor stream) : stream_(stream) {}
     io_result write(const char* bytes, std::size_t size) override {
         return platform::write(stream_, bytes, size);
     }
     int close() override { return close_checked(stream_); }
 
 private:
-    handle stream_;
+    descriptor stream_;
+};
+
+// Whether a read of one descriptor would wait, and the monotonic clock.
+class descriptor_watch final : public input_watch {
+public:
+    explicit descriptor_watch(descriptor stream) : stream_(stream) {}
+    bool read_would_wait() override { return would_wait(stream_); }
+    std::uint64_t now_ms() override { return monotonic_ms(); }
+
+private:
+    descriptor stream_;
 };
 
 #ifdef _WIN32

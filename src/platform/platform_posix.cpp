@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,7 +56,7 @@ void widen_pipe([[maybe_unused]] int fd) {
 
 }  // namespace
 
-handle open_map(const char* utf8_path) {
+descriptor open_map(const char* utf8_path) {
     int fd = -1;
     do {
         fd = ::open(utf8_path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -68,15 +69,15 @@ handle open_map(const char* utf8_path) {
     return fd;
 }
 
-io_result read(handle stream, unsigned char* into, std::size_t size) {
+io_result read(descriptor stream, unsigned char* into, std::size_t size) {
     return retry_io(stream, POLLIN, [&] { return ::read(stream, into, clamp(size)); });
 }
 
-io_result write(handle stream, const char* bytes, std::size_t size) {
+io_result write(descriptor stream, const char* bytes, std::size_t size) {
     return retry_io(stream, POLLOUT, [&] { return ::write(stream, bytes, clamp(size)); });
 }
 
-bool would_wait(handle stream) {
+bool would_wait(descriptor stream) {
     // A regular file is always ready; an error is the read's to tell.
     pollfd ready{stream, POLLIN, 0};
     int count = 0;
@@ -86,9 +87,16 @@ bool would_wait(handle stream) {
     return count == 0;
 }
 
-bool is_terminal(handle stream) { return ::isatty(stream) == 1; }
+std::uint64_t monotonic_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000U +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000000U;
+}
 
-void prepare_input(handle stream) {
+bool is_terminal(descriptor stream) { return ::isatty(stream) == 1; }
+
+void prepare_input(descriptor stream) {
 #if ZARN_HAVE_POSIX_FADVISE
     // The map is read once, front to back: say so, for a larger read-ahead.
     // A pipe refuses, which changes nothing.
@@ -97,9 +105,9 @@ void prepare_input(handle stream) {
     widen_pipe(stream);
 }
 
-void prepare_output(handle stream) { widen_pipe(stream); }
+void prepare_output(descriptor stream) { widen_pipe(stream); }
 
-bool is_same_regular_file(handle input, handle output) {
+bool is_same_regular_file(descriptor input, descriptor output) {
     struct stat in {};
     struct stat out {};
     // The same descriptor means standard output was closed and the map took
@@ -111,7 +119,7 @@ bool is_same_regular_file(handle input, handle output) {
            S_ISREG(out.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-void give_back(handle stream, std::uint64_t count) {
+void give_back(descriptor stream, std::uint64_t count) {
     if (count == 0 || count > static_cast<std::uint64_t>(INT_MAX)) {
         return;
     }
@@ -119,7 +127,7 @@ void give_back(handle stream, std::uint64_t count) {
     ::lseek(stream, -static_cast<off_t>(count), SEEK_CUR);
 }
 
-int close_checked(handle stream) {
+int close_checked(descriptor stream) {
     // Not retried on EINTR: the descriptor is gone whatever close returned.
     // EBADF means the stream was never open (`zarn-starts < map >&-`): a run
     // that had something to write has failed on its first write already, and

@@ -17,9 +17,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "file_identity.hpp"
 #include "platform.hpp"
 
 namespace zarn::platform {
@@ -81,7 +83,7 @@ int errno_of(DWORD error) {
 // always holds, and the one _wopen has just returned, and calls _setmode and
 // _close only where there is a handle: no call of it meets the parameter
 // checks that would end the process.
-HANDLE system_handle(handle stream) {
+HANDLE system_handle(descriptor stream) {
     const std::intptr_t file = ::_get_osfhandle(stream);
     if (file == -1 || file == -2 || file == 0) {
         return nullptr;
@@ -162,7 +164,7 @@ io_result write_console(HANDLE console, const char* bytes, std::size_t size) {
     return {total, 0};
 }
 
-bool is_disk_file(handle stream) {
+bool is_disk_file(descriptor stream) {
     const HANDLE file = system_handle(stream);
     return file != nullptr && ::GetFileType(file) == FILE_TYPE_DISK;
 }
@@ -198,7 +200,7 @@ std::wstring long_path_form(const std::wstring& path) {
     return L"\\\\?\\" + full;
 }
 
-handle open_map(const char* utf8_path) {
+descriptor open_map(const char* utf8_path) {
     const std::wstring path = to_wide(utf8_path);
     if (path.empty()) {
         return -1;
@@ -206,7 +208,7 @@ handle open_map(const char* utf8_path) {
     return ::_wopen(long_path_form(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-io_result read(handle stream, unsigned char* into, std::size_t size) {
+io_result read(descriptor stream, unsigned char* into, std::size_t size) {
     const HANDLE file = system_handle(stream);
     if (file == nullptr) {
         return {0, EBADF};
@@ -228,7 +230,7 @@ io_result read(handle stream, unsigned char* into, std::size_t size) {
     return {got, 0};
 }
 
-io_result write(handle stream, const char* bytes, std::size_t size) {
+io_result write(descriptor stream, const char* bytes, std::size_t size) {
     const HANDLE file = system_handle(stream);
     if (file == nullptr) {
         return {0, EBADF};
@@ -243,7 +245,7 @@ io_result write(handle stream, const char* bytes, std::size_t size) {
     return {put, 0};
 }
 
-bool would_wait(handle stream) {
+bool would_wait(descriptor stream) {
     const HANDLE file = system_handle(stream);
     if (file == nullptr) {
         return false;
@@ -265,7 +267,9 @@ bool would_wait(handle stream) {
     }
 }
 
-bool is_terminal(handle stream) {
+std::uint64_t monotonic_ms() { return ::GetTickCount64(); }
+
+bool is_terminal(descriptor stream) {
     const HANDLE file = system_handle(stream);
     return file != nullptr && is_console(file);
 }
@@ -274,7 +278,7 @@ namespace {
 
 // Only a stream that is there: the C runtime's checks would end the process
 // for one that is not.
-void set_binary(handle stream) {
+void set_binary(descriptor stream) {
     if (system_handle(stream) != nullptr) {
         ::_setmode(stream, _O_BINARY);
     }
@@ -282,85 +286,107 @@ void set_binary(handle stream) {
 
 }  // namespace
 
-void prepare_input(handle stream) { set_binary(stream); }
+void prepare_input(descriptor stream) { set_binary(stream); }
 
-void prepare_output(handle stream) { set_binary(stream); }
+void prepare_output(descriptor stream) { set_binary(stream); }
 
 namespace {
 
-// The full, final path of an open file, or empty when the system cannot tell.
-std::wstring final_path(HANDLE file) {
-    const auto get = [file](std::wstring& into) {
-        return ::GetFinalPathNameByHandleW(file, into.data(), static_cast<DWORD>(into.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    };
-    // Too small a buffer gives the size it needs, with the terminating null.
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD length = get(path);
-    if (length >= path.size()) {
-        path.resize(length);
-        length = get(path);
+file_id id_of(const FILE_ID_INFO& info) {
+    file_id id;
+    id.volume_serial = info.VolumeSerialNumber;
+    static_assert(sizeof info.FileId == sizeof id.index);
+    std::memcpy(id.index.data(), &info.FileId, sizeof id.index);
+    return id;
+}
+
+file_id id_of(const BY_HANDLE_FILE_INFORMATION& info) {
+    file_id id;
+    id.volume_serial = info.dwVolumeSerialNumber;
+    const std::uint64_t index =
+        (std::uint64_t{info.nFileIndexHigh} << 32U) | std::uint64_t{info.nFileIndexLow};
+    std::memcpy(id.index.data(), &index, sizeof index);
+    return id;
+}
+
+std::int64_t from_parts(DWORD high, DWORD low) {
+    return static_cast<std::int64_t>((std::uint64_t{high} << 32U) | std::uint64_t{low});
+}
+
+// What the queries of Windows 8 and later, and those of every Windows,
+// answer for one open file.
+struct answers {
+    std::optional<file_id> id;
+    std::optional<file_stamp> stamp;
+};
+
+answers newer_queries(HANDLE file) {
+    answers got;
+    FILE_ID_INFO id{};
+    if (::GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id) != 0) {
+        got.id = id_of(id);
     }
-    path.resize(length < path.size() ? length : 0);
-    return path;
+    FILE_BASIC_INFO times{};
+    FILE_STANDARD_INFO size{};
+    if (::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times) != 0 &&
+        ::GetFileInformationByHandleEx(file, FileStandardInfo, &size, sizeof size) != 0) {
+        got.stamp = file_stamp{size.EndOfFile.QuadPart, times.ChangeTime.QuadPart,
+                               times.LastWriteTime.QuadPart};
+    }
+    return got;
+}
+
+answers oldest_query(HANDLE file) {
+    answers got;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(file, &info) != 0) {
+        got.id = id_of(info);
+        // No change time here: 0 on both sides.
+        got.stamp = file_stamp{from_parts(info.nFileSizeHigh, info.nFileSizeLow), 0,
+                               from_parts(info.ftLastWriteTime.dwHighDateTime,
+                                          info.ftLastWriteTime.dwLowDateTime)};
+    }
+    return got;
 }
 
 }  // namespace
 
-bool is_same_regular_file(handle input, handle output) {
+bool is_same_regular_file(descriptor input, descriptor output) {
     if (input == output || !is_disk_file(input) || !is_disk_file(output)) {
         return false;
     }
-    // The volume and the 128-bit file index. (GetFileInformationByHandle
-    // would give the same, but fails under wine on a standard stream that
-    // came from the shell.)
-    FILE_ID_INFO in{};
-    FILE_ID_INFO out{};
-    if (::GetFileInformationByHandleEx(system_handle(input), FileIdInfo, &in, sizeof in) == 0 ||
-        ::GetFileInformationByHandleEx(system_handle(output), FileIdInfo, &out, sizeof out) == 0 ||
-        std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) != 0) {
-        return false;
+    // FileIdInfo first, whose 128-bit index is the only one of ReFS (and
+    // GetFileInformationByHandle fails under wine on a standard stream that
+    // came from the shell); where it fails, as before Windows 8, the query
+    // every Windows has. Each fact is compared only as one query gave it for
+    // both files.
+    const answers in = newer_queries(system_handle(input));
+    const answers out = newer_queries(system_handle(output));
+    same_file_facts facts;
+    if (in.id && out.id) {
+        facts.input_id = in.id;
+        facts.output_id = out.id;
     }
-    if (in.VolumeSerialNumber != 0 && in.VolumeSerialNumber == out.VolumeSerialNumber) {
-        return true;
+    if (in.stamp && out.stamp) {
+        facts.input_stamp = in.stamp;
+        facts.output_stamp = out.stamp;
     }
-    // The same file index with two different serials, or a serial of 0, is
-    // in doubt. A serial of 0 means that the system could not tell the
-    // volume (wine gives it for a file system that no drive letter maps),
-    // and the index alone may be another volume's file. Two serials do not
-    // prove two volumes: wine gives each drive letter its own, so one file
-    // reached through two letters (a hard link, a bind mount, a letter for a
-    // folder of another) shows two. The same final path proves one file;
-    // different final paths prove nothing, since a hard link or a bind mount
-    // gives one file two. One file seen through two handles at one moment
-    // has one size and one set of times: a difference in them proves two
-    // files, as it almost always does for two files of two volumes. Short of
-    // a proof it is one file: a refusal loses nothing, while a loop fills the
-    // disk.
-    const std::wstring input_path = final_path(system_handle(input));
-    if (!input_path.empty() && input_path == final_path(system_handle(output))) {
-        return true;
+    if (!facts.input_id || !facts.input_stamp) {
+        const answers old_in = oldest_query(system_handle(input));
+        const answers old_out = oldest_query(system_handle(output));
+        if (!facts.input_id && old_in.id && old_out.id) {
+            facts.input_id = old_in.id;
+            facts.output_id = old_out.id;
+        }
+        if (!facts.input_stamp && old_in.stamp && old_out.stamp) {
+            facts.input_stamp = old_in.stamp;
+            facts.output_stamp = old_out.stamp;
+        }
     }
-    FILE_BASIC_INFO in_times{};
-    FILE_BASIC_INFO out_times{};
-    FILE_STANDARD_INFO in_size{};
-    FILE_STANDARD_INFO out_size{};
-    if (::GetFileInformationByHandleEx(system_handle(input), FileBasicInfo, &in_times,
-                                       sizeof in_times) != 0 &&
-        ::GetFileInformationByHandleEx(system_handle(output), FileBasicInfo, &out_times,
-                                       sizeof out_times) != 0 &&
-        (in_times.ChangeTime.QuadPart != out_times.ChangeTime.QuadPart ||
-         in_times.LastWriteTime.QuadPart != out_times.LastWriteTime.QuadPart)) {
-        return false;
-    }
-    return ::GetFileInformationByHandleEx(system_handle(input), FileStandardInfo, &in_size,
-                                          sizeof in_size) == 0 ||
-           ::GetFileInformationByHandleEx(system_handle(output), FileStandardInfo, &out_size,
-                                          sizeof out_size) == 0 ||
-           in_size.EndOfFile.QuadPart == out_size.EndOfFile.QuadPart;
+    return may_be_same_file(facts);
 }
 
-void give_back(handle stream, std::uint64_t count) {
+void give_back(descriptor stream, std::uint64_t count) {
     if (count == 0 || count > static_cast<std::uint64_t>(INT_MAX) || !is_disk_file(stream)) {
         return;
     }
@@ -369,7 +395,7 @@ void give_back(handle stream, std::uint64_t count) {
     ::SetFilePointerEx(system_handle(stream), back, nullptr, FILE_CURRENT);
 }
 
-int close_checked(handle stream) {
+int close_checked(descriptor stream) {
     // A stream that is not there was never open: as on POSIX, nothing that
     // was to be written to it is lost that a write has not reported already.
     const HANDLE file = system_handle(stream);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zarn {
 
@@ -20,10 +21,6 @@ struct io_result {
 class byte_reader {
 public:
     virtual io_result read(unsigned char* into, std::size_t size) = 0;
-    // True when a read now might wait for input that has not come yet (a
-    // pipe, a terminal or a socket with nothing in it); false when it cannot
-    // (a regular file, or bytes already there).
-    virtual bool would_wait() { return false; }
 
 protected:
     byte_reader() = default;
@@ -44,6 +41,24 @@ protected:
     byte_writer(const byte_writer&) = default;
     byte_writer& operator=(const byte_writer&) = default;
     ~byte_writer() = default;
+};
+
+// What the input's stream can tell besides its bytes, and the time: what
+// decides, before a read, whether the lines held go out first.
+class input_watch {
+public:
+    // True when a read now might wait for input that has not come yet (a
+    // pipe, a terminal or a socket with nothing in it); false when it cannot
+    // (a regular file, or bytes already there).
+    virtual bool read_would_wait() = 0;
+    // Milliseconds on a clock that never goes back, from any fixed moment.
+    virtual std::uint64_t now_ms() = 0;
+
+protected:
+    input_watch() = default;
+    input_watch(const input_watch&) = default;
+    input_watch& operator=(const input_watch&) = default;
+    ~input_watch() = default;
 };
 
 }  // namespace zarn
