@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Writes a map for the benchmark: make_map sparse|dense WIDTH HEIGHT PATH [SEED]
+// Writes a map for the benchmark: make_map sparse|dense|mib WIDTH HEIGHT PATH [SEED]
 //   sparse: random tile words with the start bit clear (no start tile)
 //   dense:  random tile words with the start bit set (every tile a start)
+//   mib:    as sparse, but the first tile of every MiB of the grid a start
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +23,15 @@ void put_le32(std::vector<unsigned char>& out, std::uint32_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5 || (std::strcmp(argv[1], "sparse") != 0 && std::strcmp(argv[1], "dense") != 0)) {
-        std::fputs("usage: make_map sparse|dense WIDTH HEIGHT PATH [SEED]\n", stderr);
+    if (argc < 5 || (std::strcmp(argv[1], "sparse") != 0 && std::strcmp(argv[1], "dense") != 0 &&
+                     std::strcmp(argv[1], "mib") != 0)) {
+        std::fputs("usage: make_map sparse|dense|mib WIDTH HEIGHT PATH [SEED]\n", stderr);
         return 2;
     }
     const bool dense = std::strcmp(argv[1], "dense") == 0;
+    const bool per_mib = std::strcmp(argv[1], "mib") == 0;
+    constexpr std::uint64_t TILES_PER_MIB = (std::uint64_t{1} << 20) / 4;
+    std::uint64_t tile = 0;
     const auto width = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
     const auto height = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
     std::FILE* file = std::fopen(argv[4], "wb");
@@ -42,7 +47,9 @@ int main(int argc, char** argv) {
     for (std::uint32_t row = 0; row < height; ++row) {
         for (std::uint32_t column = 0; column < width; ++column) {
             const std::uint32_t word = static_cast<std::uint32_t>(random());
-            put_le32(bytes, dense ? word | START_BIT : word & ~START_BIT);
+            const bool start = dense || (per_mib && tile % TILES_PER_MIB == 0);
+            put_le32(bytes, start ? word | START_BIT : word & ~START_BIT);
+            ++tile;
         }
         if (bytes.size() >= (1U << 20) || row + 1 == height) {
             if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {

@@ -99,10 +99,11 @@ TEST(FlushingReader, LinesGoOutBeforeAReadThatWouldWaitAndBeforeEachReadOnATermi
 
 TEST(FlushingReader, BehindAnInputThatNeverWaitsALineWaitsAtMostOneMoreReadAndTheBound) {
     // Reads that take no time keep every line for one write at the end.
-    // Slow ones (a regular file on a slow network file system never says
+    // Slower ones (a regular file on a slow network file system never says
     // that it would wait) let a line wait until the first read that starts
     // HELD_MOST_MS or more after the read that brought it ended, and no
-    // longer: at a slow read, the lines of every read before the last.
+    // longer; and reads that take HELD_MOST_MS or more let no line wait for
+    // the next.
     constexpr std::uint64_t bound = flushing_reader::HELD_MOST_MS;
     const std::vector<std::size_t> chunks = {24, 8, 12, 4, 16, 20, 4, 4, 4, 4, 100};
     for (const std::uint64_t ms_per_read :
@@ -124,6 +125,9 @@ TEST(FlushingReader, BehindAnInputThatNeverWaitsALineWaitsAtMostOneMoreReadAndTh
                 << ms_per_read << " ms a read, read " << k << ": the output holds \"" << m.output
                 << "\", due \"" << due << "\"";
             EXPECT_EQ(lines_of(m.handed_out).compare(0, m.output.size(), m.output), 0);
+            if (ms_per_read >= bound) {
+                EXPECT_SAME_TEXT(m.output, lines_of(m.handed_out)) << ms_per_read << ", read " << k;
+            }
         }
         EXPECT_SAME_TEXT(run.output, lines_of(MAP.size())) << ms_per_read;
         if (ms_per_read == 0) {
@@ -136,7 +140,8 @@ TEST(FlushingReader, AFailedWriteEndsTheInputBeforeTheNextRead) {
     // The first read brings the header and the first row, with two start
     // tiles; the lines go out before the second read, the write fails, and
     // nothing more is read: the walk ends on the output's failure, not as a
-    // map cut short. Behind a slow file the write comes one read later.
+    // map cut short. Behind a file whose reads take a little time the write
+    // comes once the bound has passed: two reads later here.
     struct failure_case {
         const char* name;
         reader_setup setup;
@@ -149,7 +154,8 @@ TEST(FlushingReader, AFailedWriteEndsTheInputBeforeTheNextRead) {
         {"a pipe that waits, a full disk", pipe, false, ENOSPC, 1},
         {"a pipe that waits, a reader gone", pipe, false, EPIPE, 1},
         {"a terminal", {.chunks = {24 + 5 * 4, 4}}, true, EIO, 1},
-        {"a slow file", {.chunks = {24 + 5 * 4, 4}, .ms_per_read = 1000}, false, ENOSPC, 2},
+        {"a slow file", {.chunks = {24 + 5 * 4, 4}, .ms_per_read = 1000}, false, ENOSPC, 1},
+        {"a file of 30 ms reads", {.chunks = {24 + 5 * 4, 4}, .ms_per_read = 30}, false, ENOSPC, 3},
     };
     for (const failure_case& c : cases) {
         chunked_reader reader(MAP, c.setup);

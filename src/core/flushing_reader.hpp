@@ -13,9 +13,10 @@ namespace zarn {
 // A byte_reader in front of the input that, before each read, writes out the
 // lines that `out` holds when they should not wait for it: always when the
 // output is a terminal, whose reader watches them come; when the read might
-// wait for input; and when they have been held HELD_MOST_MS or more, for an
-// input that never says it would wait (a file on a slow network file
-// system). A held line thus waits at most one more read and HELD_MOST_MS.
+// wait for input; and, for an input that never says it would wait (a file
+// on a slow network file system), when the last read took HELD_MOST_MS or
+// more or they have been held that long. A held line thus waits at most one
+// more read and HELD_MOST_MS.
 // A map read at full speed into a file or a pipe keeps the output's large
 // writes.
 //
@@ -37,10 +38,11 @@ private:
     input_watch& watch_;
     out_buffer& out_;
     bool terminal_;
-    // When the last read returned, and whether lines were held at a read
-    // since the last flush here: then the oldest of them came after
-    // `held_since_ms_`.
+    // When the last read returned, how long it took, and whether lines
+    // were held at a read since the last flush here: then the oldest of
+    // them came after `held_since_ms_`.
     std::uint64_t read_end_ms_;
+    std::uint64_t last_read_ms_ = 0;
     std::uint64_t held_since_ms_ = 0;
     bool holding_ = false;
 };
