@@ -32,7 +32,9 @@ char* format_latitude(char* out, std::int32_t height, std::int32_t y);
 
 // Reads the map from `in` and writes its start lines, and the message of a
 // refused or truncated map, to `out`. A read error stops the walk without a
-// message: `in.error()` holds it for the caller. Does not flush `out`.
+// message: `in.error()` holds it for the caller. A failed write stops it
+// too, and an input that ends once `out` has failed (flushing_reader) is no
+// truncated map. Does not flush `out`.
 report_outcome report_starts(byte_source& in, out_buffer& out);
 
 }  // namespace zarn
