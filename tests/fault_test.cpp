@@ -388,37 +388,78 @@ TEST(Faults, APipeIsWidened) {
     EXPECT_SAME_TEXT(run.out, wanted + wanted + wanted);
 }
 
-TEST(Faults, AFailedCloseOfStandardOutputIsAWriteError) {
-    // A file system that reports a write error only when the file is closed
-    // (NFS does): a small library, preloaded for this one run, makes close
-    // of descriptor 1 fail with EIO after closing it.
+// How a script preloads `library` into the tool's run alone: the words in
+// front of "$ZS", or why it cannot (`cannot`); and whether the tool must
+// load it, being this tree's program linked with the shared C library.
+struct preload_way {
+    std::string words;
+    std::string cannot;
+    bool must_load = false;
+};
+
+preload_way preload(const char* library) {
     if (TOOL_IS_WINDOWS) {
-        GTEST_SKIP() << "no LD_PRELOAD for a Windows program";
+        return {"", "no LD_PRELOAD for a Windows program"};
     }
     const std::string& emulator = tool().emulator;
     // qemu hands QEMU_SET_ENV's LD_PRELOAD to the program alone; any other
     // command in front of it (a loader started by hand) would get it too.
     const bool through_qemu = emulator.find("qemu-") != std::string::npos;
     if (!emulator.empty() && !through_qemu) {
-        GTEST_SKIP() << "the tool is started by a command that LD_PRELOAD would reach too";
+        return {"", "the tool is started by a command that LD_PRELOAD would reach too"};
     }
-    // A program this tree linked with the shared C library must load it.
-    const bool must_load = tool().built_here && ZARN_BUILT_TOOL_DYNAMIC != 0;
-    const std::string preload = std::string(through_qemu ? "QEMU_SET_ENV=LD_PRELOAD=" : "LD_PRELOAD=") +
-                                CLOSE_FAILS_PATH;
+    return {"ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " +
+                std::string(through_qemu ? "QEMU_SET_ENV=LD_PRELOAD=" : "LD_PRELOAD=") + library,
+            "", tool().built_here && ZARN_BUILT_TOOL_DYNAMIC != 0};
+}
+
+const char* const NOT_PRELOADED =
+    "this tool does not load preloaded libraries (a static program, or one run by a loader of "
+    "its own)";
+
+TEST(Faults, AFailedCloseOfStandardOutputIsAWriteError) {
+    // A file system that reports a write error only when the file is closed
+    // (NFS does): a small library, preloaded for this one run, makes close
+    // of descriptor 1 fail with EIO after closing it.
+    const preload_way way = preload(CLOSE_FAILS_PATH);
+    if (!way.cannot.empty()) {
+        GTEST_SKIP() << way.cannot;
+    }
     const scratch_folder folder;
     folder.write("map", map_bytes(2, 2, {{1, 0}}));
     const tool_run run = run_script(
-        folder,
-        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "
-        "ZARN_CLOSE_FAILS_MARK=loaded " + preload + " \"$ZS\" map > out; status=$?\n"
-        "[ -e loaded ] || exit 99; cat out; exit $status\n");
-    if (run.status == 99 && !must_load) {
-        GTEST_SKIP() << "this tool does not load preloaded libraries (a static program, or one "
-                        "run by a loader of its own)";
+        folder, "ZARN_CLOSE_FAILS_MARK=loaded " + way.words + " \"$ZS\" map > out; status=$?\n"
+                "[ -e loaded ] || exit 99; cat out; exit $status\n");
+    if (run.status == 99 && !way.must_load) {
+        GTEST_SKIP() << NOT_PRELOADED;
     }
     EXPECT_RUN(run, (tool_run{start_line(1, 0, "90.000000"),
                               WRITE_ERROR + "Input/output error\n", 1}));
+}
+
+TEST(Faults, LinesComeOutAfterASlowReadOfAFile) {
+    // A map on a slow network file system is a regular file, which never
+    // says that a read would wait: a small library, preloaded for this one
+    // run, makes each read of it take 100 ms, and notes whether standard
+    // output (a file) still held nothing at a read after the first. The
+    // first read brings the header and the first start tile; the map needs
+    // three reads of the tool's buffer.
+    const preload_way way = preload(SLOW_READS_PATH);
+    if (!way.cannot.empty()) {
+        GTEST_SKIP() << way.cannot;
+    }
+    const scratch_folder folder;
+    const std::int32_t height = 3 * 1024 * 1024 / 4 / 16;
+    const std::vector<cell> starts = {{0, 0}, {5, height - 1}};
+    folder.write("map", map_bytes(16, height, starts));
+    const tool_run run = run_script(
+        folder, "ZARN_SLOW_READS_MARK=read ZARN_SLOW_READS_LATE=late " + way.words +
+                    " \"$ZS\" map > out; status=$?\n"
+                    "[ -e read ] || exit 99; [ -e late ] && echo late; cat out; exit $status\n");
+    if (run.status == 99 && !way.must_load) {
+        GTEST_SKIP() << NOT_PRELOADED;
+    }
+    EXPECT_RUN(run, (tool_run{testing::reference_report(map_bytes(16, height, starts)).out, "", 0}));
 }
 
 TEST(Faults, StandardOutputFullOrClosed) {
