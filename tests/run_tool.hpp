@@ -4,7 +4,7 @@
 // that is, is a setting of the test run, not of the build: by default this
 // tree's own (through its cross-compiling emulator, if any); else the program
 // that ZARN_TOOL_UNDER_TEST names, run by the shell words of
-// ZARN_TOOL_EMULATOR (qemu-arm -cpu arm1176, cmake/toolchains/wine, ...). So
+// ZARN_TOOL_EMULATOR (qemu-arm -cpu arm926, cmake/toolchains/wine, ...). So
 // one build of the suite checks any download.
 #pragma once
 
