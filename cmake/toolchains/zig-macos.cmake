@@ -1,29 +1,29 @@
 # SPDX-License-Identifier: MIT
-# macOS on the processor ZARN_MACOS names (x86_64 or arm64; a cache variable,
-# or the environment's as the presets pass it), compiled and linked by zig's
-# clang, which carries Darwin's libc headers and links Mach-O
-# (cmake/toolchains/install-zig brings the exact zig this is checked with).
-# A build check: no Mac runs the programs here.
+# macOS on the processor ZARN_MACOS names (a half of cmake/machines.txt's
+# macos rows; a cache variable, or the environment's as the presets pass it),
+# compiled and linked by zig's clang, which carries Darwin's libc headers and
+# links Mach-O (cmake/toolchains/install-zig brings the exact zig this is
+# checked with). A build check: no Mac runs the programs here.
+include(${CMAKE_CURRENT_LIST_DIR}/../ZarnMachines.cmake)
 if(NOT ZARN_MACOS)
     set(ZARN_MACOS "$ENV{ZARN_MACOS}")
 endif()
-if(ZARN_MACOS STREQUAL "x86_64")
-    set(ZARN_ZIG_TARGET x86_64-macos)
-elseif(ZARN_MACOS STREQUAL "arm64")
-    set(ZARN_ZIG_TARGET aarch64-macos)
-else()
-    message(FATAL_ERROR "ZARN_MACOS is '${ZARN_MACOS}': set it to x86_64 or arm64")
+zarn_system(macos "${ZARN_MACOS}" zarn_macos)
+if(NOT zarn_macos_FOUND OR ZARN_MACOS STREQUAL "")
+    zarn_system_names(macos names)
+    list(JOIN names " or " names)
+    message(FATAL_ERROR "ZARN_MACOS is '${ZARN_MACOS}': set it to ${names} (cmake/machines.txt)")
 endif()
-set(ZARN_MACOS "${ZARN_MACOS}" CACHE STRING "The macOS processor built for: x86_64 or arm64")
+set(ZARN_MACOS "${ZARN_MACOS}" CACHE STRING "The macOS processor built for (cmake/machines.txt)")
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_PROCESSOR ${ZARN_MACOS})
 set(ZARN_ZIG "${CMAKE_CURRENT_LIST_DIR}/../../build-zig/package/zig" CACHE FILEPATH
     "The zig whose clang compiles for macOS")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZARN_ZIG ZARN_MACOS)
 set(CMAKE_CXX_COMPILER "${ZARN_ZIG}" c++)
-set(CMAKE_CXX_COMPILER_TARGET ${ZARN_ZIG_TARGET})
+set(CMAKE_CXX_COMPILER_TARGET ${zarn_macos_target})
 # CMake's probe of the compiler's implicit libraries passes the linker -v,
-# which zig refuses; both targets are 64-bit.
+# which zig refuses; every macOS target of the table is 64-bit.
 set(CMAKE_SIZEOF_VOID_P 8)
 find_program(CMAKE_AR NAMES llvm-ar llvm-ar-14 REQUIRED)
 find_program(CMAKE_RANLIB NAMES llvm-ranlib llvm-ranlib-14 REQUIRED)
