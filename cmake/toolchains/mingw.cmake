@@ -5,6 +5,9 @@
 # prefix are cmake/machines.txt's windows row.
 include(${CMAKE_CURRENT_LIST_DIR}/../ZarnMachines.cmake)
 zarn_system(windows "" zarn_windows)
+if(NOT zarn_windows_FOUND)
+    message(FATAL_ERROR "cmake/machines.txt has no windows row")
+endif()
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${zarn_windows_name})
 set(CMAKE_C_COMPILER ${zarn_windows_target}-gcc-posix)
