@@ -145,16 +145,16 @@ elseif(ZARN_STATIC_LIBSTDCXX AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(
     # command that shows how much).
     # GCC and clang both link GCC's libstdc++ and libgcc statically on
     # request; on macOS the C++ runtime is the system's own.
-    # On 64-bit POWER libgcc is the system's shared libgcc_s.so.1 instead:
-    # there libstdc++'s floating-point to_chars carries exception tables, so
-    # the tool links libgcc's unwinder, and GCC 12's static one (libgcc_eh)
-    # looks up unwind tables with _dl_find_object, which glibc 2.35 brought.
-    # The shared one, which every glibc system has, unwinds the tool as it
-    # does every other program there, and asks for no newer C library than
-    # its own system's.
+    # On a machine whose row says "shared" for libgcc (cmake/machines.txt),
+    # libgcc is the system's shared libgcc_s.so.1 instead: there libstdc++'s
+    # floating-point to_chars carries exception tables, so the tool links
+    # libgcc's unwinder, and GCC 12's static one (libgcc_eh) looks up unwind
+    # tables with _dl_find_object, which glibc 2.35 brought. The shared one,
+    # which every glibc system has, unwinds the tool as it does every other
+    # program there, and asks for no newer C library than its own system's.
     check_linker_flag(CXX "-Wl,--as-needed" ZARN_HAVE_AS_NEEDED)
     list(APPEND zarn_tool_link_options -static-libstdc++)
-    if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(ppc64le|powerpc64le)$")
+    if(NOT zarn_machine_libgcc STREQUAL "shared")
         list(APPEND zarn_tool_link_options -static-libgcc)
     endif()
     list(APPEND zarn_tool_link_options $<$<BOOL:${ZARN_HAVE_AS_NEEDED}>:-Wl,--as-needed>)

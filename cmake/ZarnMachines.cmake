@@ -4,13 +4,18 @@
 #   zarn_machine(COLUMN VALUE PREFIX)       the row whose COLUMN is VALUE: sets
 #       PREFIX_name, PREFIX_triplet, ... (one per column; "-" read as empty) and
 #       PREFIX_FOUND (TRUE or FALSE)
+#   zarn_this_machine(PREFIX)               the row of the machine built for, as
+#       zarn_machine sets it: the one ZARN_MACHINE names, else the one whose
+#       triplet is the multiarch tuple of the target's C library (a native
+#       build), which names the ABI as well as the processor (the two 32-bit
+#       ARM machines, soft and hard float, are both "arm" to CMake)
 #   zarn_system_names(SYSTEM VAR)           the names of the other systems' rows
 #       of SYSTEM (after the line "#:systems"), in the table's order
 #   zarn_system(SYSTEM NAME PREFIX)         the row of SYSTEM named NAME (its
 #       first row if NAME is empty): sets PREFIX_name, PREFIX_target, ... and
 #       PREFIX_FOUND, as zarn_machine does
 set(ZARN_MACHINES_FILE "${CMAKE_CURRENT_LIST_DIR}/machines.txt")
-set(zarn_machine_columns name triplet processor debian rpm packages qemu cpu)
+set(zarn_machine_columns name triplet processor debian rpm packages libgcc qemu cpu)
 set(zarn_system_columns name system target minos signed)
 
 # The rows of the Linux machines (PART machines) or of the other systems
@@ -73,6 +78,14 @@ function(zarn_machine column value prefix)
         endif()
     endforeach()
 endfunction()
+
+macro(zarn_this_machine prefix)
+    if(ZARN_MACHINE)
+        zarn_machine(name "${ZARN_MACHINE}" ${prefix})
+    else()
+        zarn_machine(triplet "${CMAKE_CXX_LIBRARY_ARCHITECTURE}" ${prefix})
+    endif()
+endmacro()
 
 function(zarn_system_names system out_var)
     zarn_table_rows(systems "${zarn_system_columns}" rows)

@@ -50,17 +50,8 @@ standard input, and prints the column, row and latitude of every start
 tile. It reads the map in one forward pass through a fixed buffer, so a
 map of any size works, through a pipe too, in the same small memory.")
 # The machine, as the downloads, Debian and RPM name it, and what the release
-# makes for it: its row of cmake/machines.txt. A cross build names it
-# (ZARN_MACHINE); a native one is found by the multiarch tuple of its C
-# library, which names the ABI as well as the processor (the two 32-bit ARM
-# machines, soft and hard float, are both "arm" to CMake). A machine without
-# a row gets no package.
-include(ZarnMachines)
-if(ZARN_MACHINE)
-    zarn_machine(name "${ZARN_MACHINE}" zarn_machine)
-else()
-    zarn_machine(triplet "${CMAKE_CXX_LIBRARY_ARCHITECTURE}" zarn_machine)
-endif()
+# makes for it: its row of cmake/machines.txt (zarn_this_machine, in
+# CMakeLists.txt). A machine without a row gets no package.
 set(zarn_download_arch "")
 set(zarn_debian_arch "")
 set(zarn_rpm_arch "")
