@@ -11,7 +11,7 @@
 #
 # debian: the entries of debian/changelog ("zarn-starts (V) unstable; ...",
 #         "  * " items, " -- MAINTAINER  DATE" in RFC 5322 form).
-# rpm:    the lines after %changelog in a spec file ("* Day Mon DD YYYY
+# rpm:    the lines after %changelog in the file rpmbuild reads ("* Day Mon DD YYYY
 #         MAINTAINER - V-RELEASE", "- " items), "%" written "%%" so that
 #         rpmbuild expands no macro in it.
 # Stops when CHANGELOG.md has no section for VERSION, the version packed.

@@ -62,6 +62,12 @@ std::vector<map_case> map_cases() {
          start_line(1, 12, "46.800000") + start_line(0, 37, "43.200000"), 0},
         {"height 2", map_bytes(2, 2, {{0, 0}, {1, 1}}),
          start_line(0, 0, "90.000000") + start_line(1, 1, "0.000000"), 0},
+        // Latitudes whose exact values lie next to a tie at the sixth
+        // decimal, one rounding up and one down: a program whose arithmetic
+        // carries more than a double's precision prints the other neighbour.
+        // Every download's suite holds them, on its oldest processor.
+        {"latitudes next to decimal ties", map_bytes(1, 64001, {{0, 17}, {0, 611}}),
+         start_line(0, 17, "89.952188") + start_line(0, 611, "88.281562"), 0},
         {"height 1", map_bytes(4, 1, {{0, 0}, {3, 0}}),
          start_line(0, 0, "nan") + start_line(3, 0, "nan"), 0},
         {"grid order, other bits ignored",

@@ -63,9 +63,9 @@ public:
     // Moves to the next tile of the same row. The last digit lives in a
     // register and is patched into each line; the stored digits change only
     // on a carry, since reading them back right after a byte store to them
-    // would stall every line. (Counted up in place instead, the 4096 x 4096
-    // map of start tiles takes 1.5 times as long, output to /dev/null, and
-    // 1.6 times the user time: the median of 15 runs side by side.)
+    // would stall every line. (Counted up in place instead, the dense case
+    // of bench/run, 4096 x 4096 start tiles, is slower: measure it there
+    // before changing this.)
     void next_column() {
         ++column_;
         if (last_digit_ != '9') {
