@@ -3,25 +3,20 @@
 // descriptor 1 closes it and then fails with EIO, as a network file system
 // reports a deferred write error. When loaded, it creates the file that
 // ZARN_CLOSE_FAILS_MARK names, so that a test can tell it was.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "preload_next.hpp"
 
 namespace {
 
 using close_function = int (*)(int);
 
 close_function real_close() {
-    static const close_function found = [] {
-        void* const symbol = ::dlsym(RTLD_NEXT, "close");
-        close_function function = nullptr;
-        std::memcpy(&function, &symbol, sizeof function);
-        return function;
-    }();
+    static const close_function found = zarn::testing::next_definition<close_function>("close");
     return found;
 }
 

@@ -10,25 +10,20 @@
 // The C library's fortified read, an inline function of the same name,
 // would clash with this one.
 #undef _FORTIFY_SOURCE
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
+
+#include "preload_next.hpp"
 
 namespace {
 
 using read_function = ssize_t (*)(int, void*, size_t);
 
 read_function real_read() {
-    static const read_function found = [] {
-        void* const symbol = ::dlsym(RTLD_NEXT, "read");
-        read_function function = nullptr;
-        std::memcpy(&function, &symbol, sizeof function);
-        return function;
-    }();
+    static const read_function found = zarn::testing::next_definition<read_function>("read");
     return found;
 }
 
