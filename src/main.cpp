@@ -66,8 +66,8 @@ int run(int argc, char** argv) {
     // failed write ends the input (flushing_reader.hpp).
     platform::descriptor_reader reader(input);
     platform::descriptor_watch watch(input);
-    flushing_reader paced(reader, watch, out, platform::is_terminal(platform::STANDARD_OUTPUT));
-    byte_source in(paced, read_storage);
+    flushing_reader flushing(reader, watch, out, platform::is_terminal(platform::STANDARD_OUTPUT));
+    byte_source in(flushing, read_storage);
     const report_outcome outcome = report_starts(in, out);
     // The bytes read ahead of the last one used go back to the input, so
     // that whoever reads it next starts right there. Not after a truncated

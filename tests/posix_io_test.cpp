@@ -210,7 +210,7 @@ TEST(PlatformStreams, OnlyAnEmptyPipeOrTerminalWouldWaitAndOnlyATerminalIsOne) {
         {"a terminal nobody types on", terminal_end.fd, true, true},
     };
     for (const stream_case& c : cases) {
-        EXPECT_EQ(would_wait(c.fd), c.waits) << c.name;
+        EXPECT_EQ(descriptor_watch(c.fd).read_would_wait(), c.waits) << c.name;
         EXPECT_EQ(is_terminal(c.fd), c.is_a_terminal) << c.name;
     }
 }

@@ -36,12 +36,24 @@ io_result read(descriptor stream, unsigned char* into, std::size_t size);
 // sequence cut between two writes would show as two replacement characters.
 io_result write(descriptor stream, const char* bytes, std::size_t size);
 
-// True when a read of `stream` now might wait for input that has not come
-// yet: a pipe, a terminal or a socket with nothing in it. Never a regular
-// file.
-bool would_wait(descriptor stream);
+// What a stream is, as far as a read's waiting goes. A stream stays what it
+// is while it is open, so this is asked once, when the input is set up: a
+// question of the system before every read can cost as much as the read
+// (under wine, each one reads from the file).
+enum class input_kind {
+    never_waits,  // a regular file (a disk file on Windows), a block device
+    may_wait,     // a pipe, a socket, a terminal on POSIX: asked before each read
+    cannot_tell,  // a console or a device on Windows: taken as waiting
+};
+input_kind input_kind_of(descriptor stream);
 
-// Milliseconds on the system's monotonic clock, from any fixed moment.
+// True when a read of `stream`, of that kind, now might wait for input that
+// has not come yet: a pipe, a terminal or a socket with nothing in it. Never
+// a regular file.
+bool would_wait(descriptor stream, input_kind kind);
+
+// Milliseconds on the system's monotonic clock, from any fixed moment; each
+// millisecond counts (the bound of flushing_reader is 50 of them).
 std::uint64_t monotonic_ms();
 
 // True when `stream` is a terminal (on Windows, a console).
@@ -96,14 +108,16 @@ private:
 };
 
 // Whether a read of one descriptor would wait, and the monotonic clock.
+// What the descriptor is, is asked here, once.
 class descriptor_watch final : public input_watch {
 public:
-    explicit descriptor_watch(descriptor stream) : stream_(stream) {}
-    bool read_would_wait() override { return would_wait(stream_); }
+    explicit descriptor_watch(descriptor stream) : stream_(stream), kind_(input_kind_of(stream)) {}
+    bool read_would_wait() override { return would_wait(stream_, kind_); }
     std::uint64_t now_ms() override { return monotonic_ms(); }
 
 private:
     descriptor stream_;
+    input_kind kind_;
 };
 
 #ifdef _WIN32

@@ -77,8 +77,20 @@ io_result write(descriptor stream, const char* bytes, std::size_t size) {
     return retry_io(stream, POLLOUT, [&] { return ::write(stream, bytes, clamp(size)); });
 }
 
-bool would_wait(descriptor stream) {
-    // A regular file is always ready; an error is the read's to tell.
+input_kind input_kind_of(descriptor stream) {
+    // poll says a regular file is always ready, so it is not asked; where
+    // fstat fails, poll is, and the read tells the error.
+    struct stat status {};
+    return ::fstat(stream, &status) == 0 && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))
+               ? input_kind::never_waits
+               : input_kind::may_wait;
+}
+
+bool would_wait(descriptor stream, input_kind kind) {
+    if (kind != input_kind::may_wait) {
+        return kind == input_kind::cannot_tell;
+    }
+    // An error is the read's to tell.
     pollfd ready{stream, POLLIN, 0};
     int count = 0;
     do {

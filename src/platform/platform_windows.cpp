@@ -245,29 +245,50 @@ io_result write(descriptor stream, const char* bytes, std::size_t size) {
     return {put, 0};
 }
 
-bool would_wait(descriptor stream) {
+input_kind input_kind_of(descriptor stream) {
     const HANDLE file = system_handle(stream);
     if (file == nullptr) {
-        return false;
+        // No stream: the read fails at once.
+        return input_kind::never_waits;
     }
     switch (::GetFileType(file)) {
-    case FILE_TYPE_PIPE: {
-        // Where the pipe cannot tell what it holds (wine cannot, for a
-        // shell's pipe), the read may wait: a write too early costs little.
-        DWORD available = 0;
-        return ::PeekNamedPipe(file, nullptr, 0, nullptr, &available, nullptr) == 0 ||
-               available == 0;
-    }
+    case FILE_TYPE_PIPE:
+        return input_kind::may_wait;
     case FILE_TYPE_CHAR:
         // A console, or a device such as NUL: nothing tells whether a
         // read would wait.
-        return true;
+        return input_kind::cannot_tell;
     default:
-        return false;
+        return input_kind::never_waits;
     }
 }
 
-std::uint64_t monotonic_ms() { return ::GetTickCount64(); }
+bool would_wait(descriptor stream, input_kind kind) {
+    if (kind != input_kind::may_wait) {
+        return kind == input_kind::cannot_tell;
+    }
+    const HANDLE pipe = system_handle(stream);
+    // Where the pipe cannot tell what it holds (wine cannot, for a shell's
+    // pipe), the read may wait: a write too early costs little.
+    DWORD available = 0;
+    return pipe == nullptr ||
+           ::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) == 0 || available == 0;
+}
+
+// The performance counter: GetTickCount64 moves in steps of 10 to 16 ms,
+// which would make a 52 ms read look shorter than the 50 ms bound. The
+// counter's frequency is fixed at boot; split so that nothing overflows.
+std::uint64_t monotonic_ms() {
+    static const std::uint64_t per_second = [] {
+        LARGE_INTEGER frequency{};
+        ::QueryPerformanceFrequency(&frequency);
+        return static_cast<std::uint64_t>(frequency.QuadPart);
+    }();
+    LARGE_INTEGER counter{};
+    ::QueryPerformanceCounter(&counter);
+    const auto ticks = static_cast<std::uint64_t>(counter.QuadPart);
+    return ticks / per_second * 1000U + ticks % per_second * 1000U / per_second;
+}
 
 bool is_terminal(descriptor stream) {
     const HANDLE file = system_handle(stream);
