@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "flushing_reader.hpp"
 #include "map_bytes.hpp"
 #include "reference_report.hpp"
 #include "run_tool.hpp"
@@ -390,15 +391,20 @@ TEST(Faults, APipeIsWidened) {
 
 // How a script preloads `library` into the tool's run alone: the words in
 // front of "$ZS", or why it cannot (`cannot`); and whether the tool must
-// load it, being this tree's program linked with the shared C library.
+// load it, being this tree's program linked with the shared C library, or
+// wine. A library that acts on one file alone may go into wine's processes
+// too (`into_wine`): under wine, the Windows program's reads are wine's.
 struct preload_way {
     std::string words;
     std::string cannot;
     bool must_load = false;
 };
 
-preload_way preload(const char* library) {
+preload_way preload(const char* library, bool into_wine = false) {
     if (TOOL_IS_WINDOWS) {
+        if (into_wine && TOOL_IS_EMULATED) {
+            return {std::string("LD_PRELOAD=") + library, "", true};
+        }
         return {"", "no LD_PRELOAD for a Windows program"};
     }
     const std::string& emulator = tool().emulator;
@@ -440,11 +446,13 @@ TEST(Faults, AFailedCloseOfStandardOutputIsAWriteError) {
 TEST(Faults, LinesComeOutAfterASlowReadOfAFile) {
     // A map on a slow network file system is a regular file, which never
     // says that a read would wait: a small library, preloaded for this one
-    // run, makes each read of it take 100 ms, and notes whether standard
-    // output (a file) still held nothing at a read after the first. The
-    // first read brings the header and the first start tile; the map needs
-    // three reads of the tool's buffer.
-    const preload_way way = preload(SLOW_READS_PATH);
+    // run, makes each read of it slow, and notes whether standard output (a
+    // file) still held nothing at a read after the first. The first read
+    // brings the header and the first start tile; the map needs three reads
+    // of the tool's buffer. Reads of 100 ms, and reads just past the bound
+    // that lets no line wait for the next read: they tell a clock that
+    // counts in coarse steps, which takes such a read for a shorter one.
+    const preload_way way = preload(SLOW_READS_PATH, true);
     if (!way.cannot.empty()) {
         GTEST_SKIP() << way.cannot;
     }
@@ -452,14 +460,20 @@ TEST(Faults, LinesComeOutAfterASlowReadOfAFile) {
     const std::int32_t height = 3 * 1024 * 1024 / 4 / 16;
     const std::vector<cell> starts = {{0, 0}, {5, height - 1}};
     folder.write("map", map_bytes(16, height, starts));
-    const tool_run run = run_script(
-        folder, "ZARN_SLOW_READS_MARK=read ZARN_SLOW_READS_LATE=late " + way.words +
-                    " \"$ZS\" map > out; status=$?\n"
-                    "[ -e read ] || exit 99; [ -e late ] && echo late; cat out; exit $status\n");
-    if (run.status == 99 && !way.must_load) {
-        GTEST_SKIP() << NOT_PRELOADED;
+    for (const std::uint64_t ms : {std::uint64_t{100}, flushing_reader::HELD_MOST_MS + 2}) {
+        const tool_run run = run_script(
+            folder, "rm -f read late; ZARN_SLOW_READS_FILE=\"$PWD/map\" ZARN_SLOW_READS_MS=" +
+                        std::to_string(ms) +
+                        " ZARN_SLOW_READS_MARK=\"$PWD/read\" ZARN_SLOW_READS_LATE=\"$PWD/late\" " +
+                        way.words + " \"$ZS\" map > out; status=$?\n"
+                        "[ -e read ] || exit 99; [ -e late ] && echo late; cat out; exit $status\n");
+        if (run.status == 99 && !way.must_load) {
+            GTEST_SKIP() << NOT_PRELOADED;
+        }
+        EXPECT_RUN(run, (tool_run{testing::reference_report(map_bytes(16, height, starts)).out,
+                                  "", 0}))
+            << ms << " ms a read";
     }
-    EXPECT_RUN(run, (tool_run{testing::reference_report(map_bytes(16, height, starts)).out, "", 0}));
 }
 
 TEST(Faults, StandardOutputFullOrClosed) {
