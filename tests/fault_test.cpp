@@ -168,19 +168,36 @@ TEST(Faults, InputFileIsOutputFile) {
     }
 }
 
-// Mounts a tmpfs of its own on each folder named, for the rest of a script;
-// the script ends with status 77 where it cannot.
+// Mounts a tmpfs of its own on each folder named, for the rest of a script
+// that run_mounting_script runs; the script ends with status 77 where it
+// cannot.
 std::string mount_tmpfs(const std::vector<std::string>& folders) {
     std::string script;
     for (const std::string& folder : folders) {
         script.append("mkdir ").append(folder).append(" && mount -t tmpfs zarn-test ");
         script.append(folder).append(" || exit 77\n");
     }
-    script += "trap 'umount -l";
-    for (const std::string& folder : folders) {
-        script += " " + folder;
-    }
-    return script + "' EXIT\n";
+    return script;
+}
+
+// Runs a script that mounts file systems, as run_script does, in a mount
+// namespace of its own with nothing shared back: whatever ends it (its own
+// end, the harness's kill, ctest's time-out), its mounts end with the last
+// of its processes, and none is ever seen outside it. Ends with status 77
+// where there is no such namespace to be had. Under wine, the files a
+// Windows program opens are opened by wine's server, which must see the
+// mounts too: the script's wine finds no server in a TMPDIR of its own, and
+// starts one inside the namespace.
+tool_run run_mounting_script(const scratch_folder& folder, const std::string& script) {
+    folder.write(".mounting", script);
+    const std::string own_wine_server =
+        TOOL_IS_WINDOWS && TOOL_IS_EMULATED ? "mkdir .tmp && export TMPDIR=\"$PWD/.tmp\" || exit 1\n"
+                                            : "";
+    return run_script(folder,
+                      "unshare --mount --propagation private true 2> /dev/null || exit 77\n" +
+                          own_wine_server +
+                          "exec unshare --mount --propagation private bash .mounting\n",
+                      "", output_of::script);
 }
 
 TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
@@ -193,14 +210,13 @@ TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
     }
     const scratch_folder folder;
     folder.write("map", map_bytes(2, 2, {{1, 0}}));
-    const tool_run run = run_script(
+    const tool_run run = run_mounting_script(
         folder,
         mount_tmpfs({"a", "b"}) +
             "cp map a/m.map && : > b/out.txt\n"
             "[ \"$(stat -c %i a/m.map)\" = \"$(stat -c %i b/out.txt)\" ] || exit 78\n"
             "\"$ZS\" a/m.map > b/out.txt; echo $?; tr -d '\\r' < b/out.txt\n"
-            "\"$ZS\" a/m.map >> a/m.map; echo $?\n",
-        "", output_of::script);
+            "\"$ZS\" a/m.map >> a/m.map; echo $?\n");
     if (run.status == 77) {
         GTEST_SKIP() << "cannot mount tmpfs here: " << shown(run.err, 0, 200);
     }
@@ -239,14 +255,12 @@ TEST(Faults, OneFileByTwoNamesIsOneFile) {
     for (const auto& [way, command] : ways) {
         const scratch_folder folder;
         folder.write("map", map);
-        const tool_run run = run_script(
+        const tool_run run = run_mounting_script(
             folder,
             mount_tmpfs({"m"}) +
                 "cp map m/loop.map && cp map m/orig.map && ln m/loop.map m/link.map || exit 1\n"
-                "mkdir bound && mount --bind m bound || exit 77\n"
-                "trap 'umount -l bound m' EXIT\n" +
-                command + "\necho $?; cmp -s m/loop.map m/orig.map && echo unchanged\n",
-            "", output_of::script);
+                "mkdir bound && mount --bind m bound || exit 77\n" +
+                command + "\necho $?; cmp -s m/loop.map m/orig.map && echo unchanged\n");
         if (run.status == 77) {
             GTEST_SKIP() << "cannot mount here: " << shown(run.err, 0, 200);
         }
@@ -277,20 +291,19 @@ TEST(Faults, OneFileThroughTwoDriveLettersIsOneFile) {
     folder.write("map", map_bytes(4, 1, {{0, 0}, {2, 0}}));
     const std::string letters = prefix + "/dosdevices";
     const std::string exe = tool_windows_path();
-    const tool_run run = run_script(
+    const tool_run run = run_mounting_script(
         folder,
         mount_tmpfs({"m"}) +
             "mkdir m/sub && cp map m/loop.map && cp map m/orig.map && cp map m/other.map &&\n"
             "ln m/loop.map m/sub/loop.hard || exit 1\n"
             "d='" + letters + "'\n"
             "if [ -e \"$d/d:\" ] || [ -L \"$d/d:\" ] || [ -e \"$d/e:\" ] || [ -L \"$d/e:\" ]; then exit 78; fi\n"
-            "trap 'rm -f \"$d/d:\" \"$d/e:\"; umount -l m' EXIT\n"
+            "trap 'rm -f \"$d/d:\" \"$d/e:\"' EXIT\n"
             "ln -s \"$PWD/m\" \"$d/d:\" && ln -s \"$PWD/m/sub\" \"$d/e:\" || exit 1\n"
             "\"$ZS_CMD\" /c '" + exe + " D:\\loop.map >> E:\\loop.hard'\n"
             "echo $?; cmp -s m/loop.map m/orig.map && echo unchanged\n"
             "\"$ZS_CMD\" /c '" + exe + " D:\\other.map > E:\\out.txt'\n"
-            "echo $?; tr -d '\\r' < m/sub/out.txt\n",
-        "", output_of::script);
+            "echo $?; tr -d '\\r' < m/sub/out.txt\n");
     if (run.status == 77) {
         GTEST_SKIP() << "cannot mount tmpfs here: " << shown(run.err, 0, 200);
     }
