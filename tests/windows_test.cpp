@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The Windows platform as its users meet it, run as a Windows program: long
-// paths in the extended form, the tool started without each standard handle,
-// and the manifest and version resource of the built .exe.
+// paths in the extended form, what each kind of input is and whether a read
+// of it would wait, the tool started without each standard handle, and the
+// manifest and version resource of the built .exe.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -173,6 +177,57 @@ TEST(Launch, WithoutEachStandardHandleTheToolEndsAsOnPosix) {
         EXPECT_SAME_TEXT(out.read(), c.out) << c.name;
         EXPECT_SAME_TEXT(err.read(), c.err) << c.name;
     }
+}
+
+// A descriptor of the C runtime over a handle, closed (with its handle) at
+// the end of the test.
+struct runtime_descriptor {
+    explicit runtime_descriptor(HANDLE handle)
+        : fd(_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY)) {}
+    runtime_descriptor(const runtime_descriptor&) = delete;
+    runtime_descriptor& operator=(const runtime_descriptor&) = delete;
+    ~runtime_descriptor() {
+        if (fd >= 0) {
+            _close(fd);
+        }
+    }
+    int fd;
+};
+
+TEST(PlatformStreams, WhatEachInputIsAndOnlyAnEmptyPipeOrADeviceWouldWait) {
+    const scratch_file map(L"watch.map", testing::map_bytes(1, 1, {{0, 0}}));
+    HANDLE empty_read = nullptr;
+    HANDLE empty_write = nullptr;
+    HANDLE holding_read = nullptr;
+    HANDLE holding_write = nullptr;
+    ASSERT_TRUE(CreatePipe(&empty_read, &empty_write, nullptr, 0));
+    ASSERT_TRUE(CreatePipe(&holding_read, &holding_write, nullptr, 0));
+    DWORD put = 0;
+    ASSERT_TRUE(WriteFile(holding_write, "a", 1, &put, nullptr));
+    const runtime_descriptor file(map.open_inherited(GENERIC_READ));
+    const runtime_descriptor empty(empty_read);
+    const runtime_descriptor holding(holding_read);
+    const runtime_descriptor device(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    struct stream_case {
+        const char* name;
+        int fd;
+        input_kind kind;
+        bool waits;
+    };
+    const std::vector<stream_case> cases = {
+        {"a disk file", file.fd, input_kind::never_waits, false},
+        {"an empty pipe", empty.fd, input_kind::may_wait, true},
+        {"a pipe that holds a byte", holding.fd, input_kind::may_wait, false},
+        {"a device (NUL)", device.fd, input_kind::cannot_tell, true},
+    };
+    for (const stream_case& c : cases) {
+        ASSERT_GE(c.fd, 0) << c.name;
+        EXPECT_EQ(input_kind_of(c.fd), c.kind) << c.name;
+        EXPECT_EQ(descriptor_watch(c.fd).read_would_wait(), c.waits) << c.name;
+    }
+    CloseHandle(empty_write);
+    CloseHandle(holding_write);
 }
 
 // The text of a string of the tool's version resource.
