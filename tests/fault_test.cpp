@@ -298,7 +298,9 @@ TEST(Faults, OneFileThroughTwoDriveLettersIsOneFile) {
             "ln m/loop.map m/sub/loop.hard || exit 1\n"
             "d='" + letters + "'\n"
             "if [ -e \"$d/d:\" ] || [ -L \"$d/d:\" ] || [ -e \"$d/e:\" ] || [ -L \"$d/e:\" ]; then exit 78; fi\n"
-            "trap 'rm -f \"$d/d:\" \"$d/e:\"' EXIT\n"
+            // The two letters go into a copy of the prefix's letters, seen
+            // in its place inside the namespace alone: they end with it.
+            "mkdir letters && cp -a \"$d/.\" letters && mount --bind letters \"$d\" || exit 77\n"
             "ln -s \"$PWD/m\" \"$d/d:\" && ln -s \"$PWD/m/sub\" \"$d/e:\" || exit 1\n"
             "\"$ZS_CMD\" /c '" + exe + " D:\\loop.map >> E:\\loop.hard'\n"
             "echo $?; cmp -s m/loop.map m/orig.map && echo unchanged\n"
