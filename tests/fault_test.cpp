@@ -194,7 +194,7 @@ tool_run run_mounting_script(const scratch_folder& folder, const std::string& sc
         TOOL_IS_WINDOWS && TOOL_IS_EMULATED ? "mkdir .tmp && export TMPDIR=\"$PWD/.tmp\" || exit 1\n"
                                             : "";
     return run_script(folder,
-                      "unshare --mount --propagation private true 2> /dev/null || exit 77\n" +
+                      "unshare --mount --propagation private true || exit 77\n" +
                           own_wine_server +
                           "exec unshare --mount --propagation private bash .mounting\n",
                       "", output_of::script);
