@@ -4,8 +4,8 @@
 #   cmake -DZARN_VERSION=V -P packaging/downloads.cmake
 #       prints them, one a line (on standard error, as cmake -P prints)
 #   cmake -DZARN_README=README.md -P packaging/downloads.cmake
-#       checks that the README's Install table has one row for each, in its
-#       first cell (VERSION for the version), and no other
+#       checks that the README's table of downloads (under Downloads) has one
+#       row for each, in its first cell (VERSION for the version), and no other
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ZarnMachines.cmake)
 
@@ -13,7 +13,7 @@ function(zarn_release_files version out_var)
     set(files "")
     zarn_machine_names(names)
     foreach(name IN LISTS names)
-        zarn_machine(name ${name} machine)
+        zarn_machine_row(name ${name} machine)
         string(REPLACE "," ";" packages "${machine_packages}")
         if(deb IN_LIST packages)
             list(APPEND files "zarn-starts_${version}_${machine_debian}.deb")
@@ -25,8 +25,21 @@ function(zarn_release_files version out_var)
             list(APPEND files "zarn-starts-${version}-${name}-linux.tar.gz")
         endif()
     endforeach()
-    list(APPEND files "zarn-starts-${version}-macos.tar.gz" "zarn-starts-${version}-win64.zip"
-        "zarn-starts-${version}.tar.gz" "zarn-starts-${version}.buildinfo")
+    # The other systems' downloads, as their rows name them: one for both
+    # macOS halves, a tarball; a zip for Windows.
+    set(systems macos windows)
+    set(extensions .tar.gz .zip)
+    foreach(system extension IN ZIP_LISTS systems extensions)
+        set(downloads "")
+        zarn_system_names(${system} names)
+        foreach(name IN LISTS names)
+            zarn_system_row(${system} ${name} row)
+            list(APPEND downloads "zarn-starts-${version}-${row_download}${extension}")
+        endforeach()
+        list(REMOVE_DUPLICATES downloads)
+        list(APPEND files ${downloads})
+    endforeach()
+    list(APPEND files "zarn-starts-${version}.tar.gz" "zarn-starts-${version}.buildinfo")
     set(${out_var} "${files}" PARENT_SCOPE)
 endfunction()
 

@@ -51,7 +51,10 @@ tile. It reads the map in one forward pass through a fixed buffer, so a
 map of any size works, through a pipe too, in the same small memory.")
 # The machine, as the downloads, Debian and RPM name it, and what the release
 # makes for it: its row of cmake/machines.txt (zarn_this_machine, in
-# CMakeLists.txt). A machine without a row gets no package.
+# CMakeLists.txt), or for Windows the windows row the toolchain was made of
+# (ZARN_WINDOWS, cmake/toolchains/mingw.cmake). A tree without a row makes no
+# package: its cpack says so (packaging/cpack_options.cmake.in), rather than
+# making CPack's own defaults.
 set(zarn_download_arch "")
 set(zarn_debian_arch "")
 set(zarn_rpm_arch "")
@@ -67,10 +70,16 @@ if(zarn_machine_FOUND)
         set(zarn_rpm_arch ${zarn_machine_rpm})
     endif()
 endif()
-set(ZARN_LIBC_DEPENDS OFF)
+set(ZARN_DEPENDS_FROM_PROGRAM OFF)
+set(ZARN_NO_PACKAGE "")
 if(WIN32)
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-win64")
+    zarn_system_row(windows "${ZARN_WINDOWS}" zarn_windows)
+    if(zarn_windows_FOUND)
+        set(CPACK_GENERATOR ZIP)
+        set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-${zarn_windows_download}")
+    else()
+        set(ZARN_NO_PACKAGE "ZARN_WINDOWS ('${ZARN_WINDOWS}') names no windows row of cmake/machines.txt")
+    endif()
 elseif(ZARN_STATIC)
     if(NOT zarn_download_arch)
         message(FATAL_ERROR "No static download for the C library '${CMAKE_CXX_LIBRARY_ARCHITECTURE}' "
@@ -89,7 +98,7 @@ elseif(zarn_debian_arch)
     # when cpack runs (packaging/libc_depends.cmake).
     if(CMAKE_CROSSCOMPILING)
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-        set(ZARN_LIBC_DEPENDS ON)
+        set(ZARN_DEPENDS_FROM_PROGRAM ON)
     else()
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     endif()
@@ -99,10 +108,23 @@ elseif(zarn_debian_arch)
     if(zarn_rpm_arch)
         include(packaging/rpm.cmake)
     endif()
+elseif(APPLE)
+    set(ZARN_NO_PACKAGE "the macOS download is both halves' programs in one, which packaging/make-release makes")
+elseif(zarn_machine_FOUND)
+    set(ZARN_NO_PACKAGE "the row of ${zarn_machine_name} in cmake/machines.txt makes no Debian package, "
+                        "only the static download (ZARN_STATIC=ON)")
+else()
+    set(ZARN_NO_PACKAGE "the machine built for, whose C library's multiarch tuple is "
+                        "'${CMAKE_CXX_LIBRARY_ARCHITECTURE}', is no row of cmake/machines.txt")
+endif()
+if(ZARN_NO_PACKAGE)
+    string(REPLACE ";" "" ZARN_NO_PACKAGE "${ZARN_NO_PACKAGE}")
+    message(STATUS "zarn-starts: cpack makes no package here: ${ZARN_NO_PACKAGE}")
 endif()
 # Read by cpack when it runs (packaging/cpack_options.cmake.in): the time
 # stamps, Debian's copyright file and changelog, which only the Debian
-# package carries, a cross package's dependency, and the zip's manual.
+# package carries, a cross package's dependency, the zip's manual, and why a
+# tree makes no package.
 set(ZARN_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack_options.cmake")
