@@ -56,8 +56,9 @@ function(zarn_file_lines file out_var)
     set(${out_var} "${lines}" PARENT_SCOPE)
 endfunction()
 
-# Reads the table into zarn_table_machines, zarn_table_systems and
-# zarn_table_toolchains: one entry per row, its cells between "|". Every row
+# Reads the table into zarn_table_machine, zarn_table_system and
+# zarn_table_toolchain: one entry per row, its cells between "|", and each
+# row's FILE:LINE in the same place of zarn_table_PART_where. Every row
 # is checked: its number of cells, the words of the columns that take a few,
 # and that no two rows share a name (or, for machines, a multiarch tuple).
 function(zarn_read_table)
