@@ -1,29 +1,60 @@
 # SPDX-License-Identifier: MIT
 # zarn_options: warnings, hardening and code generation shared by every
-# target of the project. Every flag is tested the way the build will use it:
-# with warnings as errors, so that a flag the target accepts but ignores
-# ("argument unused during compilation") is left out.
+# target of the project, for GCC and clang (mingw-w64's GCC on Windows, zig's
+# clang for macOS). Every flag is tested the way the build will use it, with
+# warnings as errors, so that a flag the target accepts but ignores
+# ("argument unused during compilation") counts as missing: a flag the build
+# can do without (a warning, a hardening flag, -ffile-prefix-map,
+# --as-needed) is left out where it is missing; one it cannot do without (the
+# sanitizers, libFuzzer's instrumentation, -mpc64, -municode, the static
+# links) stops the configuration, naming the flag.
 include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
 
-add_library(zarn_options INTERFACE)
-if(MSVC)
-    target_compile_options(zarn_options INTERFACE /W4 /utf-8 $<$<BOOL:${ZARN_WERROR}>:/WX>)
-    target_compile_definitions(zarn_options INTERFACE _CRT_SECURE_NO_WARNINGS)
-else()
-    target_compile_options(zarn_options INTERFACE
-        -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wformat=2
-        $<$<BOOL:${ZARN_WERROR}>:-Werror>)
-endif()
-
 # Every check below compiles and links with warnings as errors.
 set(CMAKE_REQUIRED_FLAGS -Werror)
 
-# Hardening, as Debian builds its packages (dpkg-buildflags): each flag where
-# the compiler and the target have it.
-if(ZARN_HARDEN AND NOT MSVC)
+# Whether a program compiles and links with the flags (words separated by
+# spaces): on its compile and its link line, or with LINK on its link line
+# alone, as the build passes a flag that only the link reads (clang refuses
+# one on a compile line as unused). The answer is cached in ZARN_HAVE<the
+# flags as an identifier>, and is in out_var too.
+function(zarn_check_flags flags out_var)
+    string(MAKE_C_IDENTIFIER "ZARN_HAVE ${flags}" have)
+    if(ARGN STREQUAL "LINK")
+        separate_arguments(CMAKE_REQUIRED_LINK_OPTIONS UNIX_COMMAND "${flags}")
+    else()
+        set(CMAKE_REQUIRED_FLAGS "-Werror ${flags}")
+    endif()
+    check_cxx_source_compiles("int main() { return 0; }" ${have})
+    set(${out_var} ${${have}} PARENT_SCOPE)
+endfunction()
+# The same for flags the build cannot do without: the configuration stops.
+function(zarn_require_flags flags why)
+    zarn_check_flags("${flags}" have ${ARGN})
+    if(NOT have)
+        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} cannot compile and link with ${flags}, "
+                            "which ${why} needs")
+    endif()
+endfunction()
+
+add_library(zarn_options INTERFACE)
+foreach(flag -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wformat=2)
+    zarn_check_flags(${flag} have)
+    if(have)
+        target_compile_options(zarn_options INTERFACE ${flag})
+    endif()
+endforeach()
+target_compile_options(zarn_options INTERFACE $<$<BOOL:${ZARN_WERROR}>:-Werror>)
+
+# Hardening: what Debian 12's dpkg-buildflags gives its packages with
+# hardening=+all (stack protector, fortify, RELRO, immediate binding; PIE is
+# its compiler's default), and beyond it stack clash and control-flow
+# protection and a stack marked not executable; each flag where the compiler
+# and the target have it.
+if(ZARN_HARDEN)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
@@ -78,9 +109,8 @@ endif()
 
 if(MINGW)
     # Every program of a Windows build runs on its own, with no runtime DLLs.
+    zarn_require_flags(-static "a Windows program without runtime DLLs" LINK)
     target_link_options(zarn_options INTERFACE -static)
-elseif(MSVC)
-    set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
 endif()
 # Every target prints the same latitudes. Where floating point is the x87
 # unit's (32-bit x86 without SSE2 arithmetic: FLT_EVAL_METHOD 2), each
@@ -111,6 +141,8 @@ set(ZARN_SANITIZER_ENVIRONMENT
     "ASAN_OPTIONS=exitcode=86:detect_leaks=1;UBSAN_OPTIONS=exitcode=87:print_stacktrace=1")
 if(ZARN_SANITIZE OR ZARN_FUZZ)
     set(zarn_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    list(JOIN zarn_sanitizers " " flags)
+    zarn_require_flags("${flags}" "ZARN_SANITIZE (or ZARN_FUZZ)")
     target_compile_options(zarn_options INTERFACE ${zarn_sanitizers})
     target_link_options(zarn_options INTERFACE ${zarn_sanitizers})
 endif()
@@ -118,6 +150,8 @@ if(ZARN_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "ZARN_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
     endif()
+    list(JOIN zarn_sanitizers " " flags)
+    zarn_require_flags("${flags} -fsanitize=fuzzer-no-link" ZARN_FUZZ)
     target_compile_options(zarn_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
@@ -128,7 +162,14 @@ endif()
 set(zarn_tool_link_options "")
 set(zarn_tool_link_libraries "")
 if(MINGW)
-    # wmain takes the arguments as UTF-16 (MSVC finds wmain by itself).
+    # wmain takes the arguments as UTF-16; -municode links the start-up code
+    # that calls it, so its test program is a wmain.
+    set(CMAKE_REQUIRED_LINK_OPTIONS -municode)
+    check_cxx_source_compiles("int wmain(int, wchar_t**) { return 0; }" ZARN_HAVE_MUNICODE)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(NOT ZARN_HAVE_MUNICODE)
+        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} cannot link a wmain with -municode")
+    endif()
     list(APPEND zarn_tool_link_options -municode)
 elseif(ZARN_STATIC)
     if(ZARN_HARDEN)
@@ -137,6 +178,7 @@ elseif(ZARN_STATIC)
     if(ZARN_HAVE_STATIC_PIE)
         list(APPEND zarn_tool_link_libraries -static-pie)
     else()
+        zarn_require_flags(-static ZARN_STATIC LINK)
         list(APPEND zarn_tool_link_libraries -static)
     endif()
 elseif(ZARN_STATIC_LIBSTDCXX AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
@@ -153,10 +195,13 @@ elseif(ZARN_STATIC_LIBSTDCXX AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(
     # which every glibc system has, unwinds the tool as it does every other
     # program there, and asks for no newer C library than its own system's.
     check_linker_flag(CXX "-Wl,--as-needed" ZARN_HAVE_AS_NEEDED)
-    list(APPEND zarn_tool_link_options -static-libstdc++)
+    set(flags -static-libstdc++)
     if(NOT zarn_machine_libgcc STREQUAL "shared")
-        list(APPEND zarn_tool_link_options -static-libgcc)
+        list(APPEND flags -static-libgcc)
     endif()
+    list(JOIN flags " " joined)
+    zarn_require_flags("${joined}" "ZARN_STATIC_LIBSTDCXX (OFF links the shared C++ runtime)" LINK)
+    list(APPEND zarn_tool_link_options ${flags})
     list(APPEND zarn_tool_link_options $<$<BOOL:${ZARN_HAVE_AS_NEEDED}>:-Wl,--as-needed>)
 endif()
 unset(CMAKE_REQUIRED_FLAGS)
