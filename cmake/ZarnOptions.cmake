@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
-# Every option of the build, in one block.
+# The options of the build, in one block. The toolchain files, which run
+# before this one, declare their own: ZARN_MACHINE in linux.cmake (declared
+# here too, for a build without it), ZARN_MACOS and ZARN_ZIG in zig-macos.cmake.
 option(BUILD_TESTING "Build the tests" ON)
 option(ZARN_REQUIRE_TESTS "Fail the configuration when GoogleTest is missing" OFF)
 option(ZARN_WERROR "Treat warnings as errors" OFF)
-option(ZARN_HARDEN "Build with stack protector, fortify, stack clash and control-flow protection, full RELRO and PIE" ON)
+option(ZARN_HARDEN "Build with stack protector, fortify, stack clash and control-flow protection, full RELRO, PIE and a stack that is not executable" ON)
 option(ZARN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ZARN_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(ZARN_BENCH "Build the benchmark tools (bench/run turns it on)" OFF)
@@ -11,7 +13,7 @@ option(ZARN_PORTABLE "Use none of the optional system features (posix_fadvise, F
 option(ZARN_STATIC_LIBSTDCXX "Link the C++ runtime (libstdc++, libgcc) into zarn-starts, with GCC or clang; not on macOS" ON)
 option(ZARN_STATIC "Link zarn-starts with no shared library at all (a static PIE where the toolchain makes one) and install the layout of the Linux download" OFF)
 set(ZARN_MAINTAINER "zarn-starts developers <zarn-starts@example.org>"
-    CACHE STRING "Maintainer contact written into the Debian package and its changelog")
+    CACHE STRING "Maintainer contact written into the Debian package and its changelog, and the RPM package's packager and changelog")
 set(ZARN_HOMEPAGE "https://example.org/zarn-starts"
     CACHE STRING "The project's home page, written into the RPM package")
 set(ZARN_MACHINE "" CACHE STRING
