@@ -23,7 +23,7 @@ if(WIN32 OR ZARN_STATIC)
     elseif(GROFF)
         add_custom_command(
             OUTPUT zarn-starts.txt
-            COMMAND ${GROFF} -man -Tascii -P-c -P-b -P-u -rWIN=1 zarn-starts.1 > zarn-starts.txt
+            COMMAND ${GROFF} -t -man -Tascii -P-c -P-b -P-u -rWIN=1 zarn-starts.1 > zarn-starts.txt
             DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.1
             COMMENT "Rendering the manual page as text")
         add_custom_target(man_text ALL DEPENDS zarn-starts.txt)

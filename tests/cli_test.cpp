@@ -162,11 +162,11 @@ std::vector<doc_example> examples_in(const std::string& file, const std::string&
 }
 
 TEST(Cli, TheExamplesOfTheReadmeAndTheManualPageRunAsShown) {
-    // In a folder with the sample map as examples/sample.map, as sample.map
-    // and gzipped as sample.map.gz. The tool's name runs the tool under test
-    // wherever a command says it (`$(zarn-starts ...)`, `time zarn-starts`):
-    // the folder's bin/zarn-starts comes first on PATH, before any copy
-    // installed on this machine.
+    // In a folder with the sample map as examples/sample.map, as in the
+    // source folder where both documents run them. The tool's name runs the
+    // tool under test wherever a command says it (`$(zarn-starts ...)`,
+    // `time zarn-starts`): the folder's bin/zarn-starts comes first on PATH,
+    // before any copy installed on this machine.
     const std::vector<std::pair<const char*, std::vector<doc_example>>> documents = {
         {"README.md", examples_in("README.md", "```console", "```")},
         {"doc/zarn-starts.1", examples_in("doc/zarn-starts.1", ".nf", ".fi", ".SH EXAMPLES")},
@@ -177,8 +177,6 @@ TEST(Cli, TheExamplesOfTheReadmeAndTheManualPageRunAsShown) {
     ASSERT_FALSE(map.empty());
     std::filesystem::create_directory(folder.path() / "examples");
     folder.write("examples/sample.map", map);
-    folder.write("sample.map", map);
-    ASSERT_EQ(run_script(folder, "gzip -n -c sample.map > sample.map.gz").status, 0);
     std::filesystem::create_directory(folder.path() / "bin");
     folder.write_script("bin/zarn-starts", tool_command());
     const std::string before = "PATH=\"$PWD/bin:$PATH\"; set -o pipefail\n";
