@@ -203,8 +203,11 @@ tool_run run_mounting_script(const scratch_folder& folder, const std::string& sc
 TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
     // The map on one file system, standard output a file of the same inode
     // number on another: two files, so the tool lists the starts. (wine once
-    // took them for one file.) Needs two tmpfs mounts of its own, and a
-    // kernel that numbers their first files alike.
+    // took them for one file.) First the output is a copy of the map with
+    // its write time (touch -r): one size, one index, one write time, and
+    // still two files, by the change time that touch cannot set. Needs two
+    // tmpfs mounts of its own, and a kernel that numbers their first files
+    // alike.
     if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting two file systems needs root";
     }
@@ -213,8 +216,9 @@ TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
     const tool_run run = run_mounting_script(
         folder,
         mount_tmpfs({"a", "b"}) +
-            "cp map a/m.map && : > b/out.txt\n"
+            "cp map a/m.map && cp map b/out.txt && touch -r a/m.map b/out.txt || exit 1\n"
             "[ \"$(stat -c %i a/m.map)\" = \"$(stat -c %i b/out.txt)\" ] || exit 78\n"
+            "\"$ZS\" a/m.map >> b/out.txt; echo $?; tail -c +$(($(stat -c %s a/m.map) + 1)) b/out.txt | tr -d '\\r'\n"
             "\"$ZS\" a/m.map > b/out.txt; echo $?; tr -d '\\r' < b/out.txt\n"
             "\"$ZS\" a/m.map >> a/m.map; echo $?\n");
     if (run.status == 77) {
@@ -223,7 +227,8 @@ TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
     if (run.status == 78) {
         GTEST_SKIP() << "the two file systems gave their first files different inode numbers";
     }
-    EXPECT_RUN(run, (tool_run{"0\n" + start_line(1, 0, "90.000000") + "1\n",
+    EXPECT_RUN(run, (tool_run{"0\n" + start_line(1, 0, "90.000000") + "0\n" +
+                                  start_line(1, 0, "90.000000") + "1\n",
                               "zarn-starts: a/m.map: input file is output file\n", 0}));
 }
 
