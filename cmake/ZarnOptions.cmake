@@ -10,7 +10,7 @@ option(ZARN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer
 option(ZARN_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(ZARN_BENCH "Build the benchmark tools (bench/run turns it on)" OFF)
 option(ZARN_PORTABLE "Use none of the optional system features (posix_fadvise, F_SETPIPE_SZ)" OFF)
-option(ZARN_STATIC_LIBSTDCXX "Link the C++ runtime (libstdc++, libgcc) into zarn-starts, with GCC or clang; not on macOS" ON)
+option(ZARN_STATIC_LIBSTDCXX "Link the C++ runtime (libstdc++, and libgcc but where the machine's row says shared) into zarn-starts, with GCC or clang; not on macOS" ON)
 option(ZARN_STATIC "Link zarn-starts with no shared library at all (a static PIE where the toolchain makes one) and install the layout of the Linux download" OFF)
 set(ZARN_MAINTAINER "zarn-starts developers <zarn-starts@example.org>"
     CACHE STRING "Maintainer contact written into the Debian package and its changelog, and the RPM package's packager and changelog")
