@@ -3,7 +3,8 @@
 # one entry per "## VERSION - YYYY-MM-DD" section (the version may stand in
 # brackets, as Keep a Changelog writes a linked one), newest first as there,
 # its "- " items as items, each headed by its "### Kind", their indented
-# lines as the items' further lines. Every entry is signed by the project's
+# lines as the items' further lines; a development version's newest entry
+# is the "## Unreleased" section. Every entry is signed by the project's
 # maintainer identity, dated at midnight UTC of its day.
 #
 #   zarn_changelog(FORMAT debian|rpm CHANGELOG file VERSION version
@@ -14,36 +15,29 @@
 # rpm:    the lines after %changelog in the file rpmbuild reads ("* Day Mon DD YYYY
 #         MAINTAINER - V-RELEASE", "- " items), "%" written "%%" so that
 #         rpmbuild expands no macro in it.
-# Stops when CHANGELOG.md has no section for VERSION, the version packed.
+# Stops when CHANGELOG.md has no section for VERSION, the version packed,
+# or a section has no entries.
 
-# "YYYY-MM-DD" as weekday, day, month name and year; the weekday by
-# Zeller's congruence.
-function(zarn_changelog_date iso out_weekday out_day out_month out_year)
-    if(NOT iso MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+# "YYYY-MM-DD" at midnight UTC, as the format wants it: Debian's RFC 5322
+# date ("Mon, 21 Dec 2026 00:00:00 +0000"), RPM's "Mon Dec 21 2026". GNU
+# date writes them (its -d reads the day, and refuses one that is not), in
+# the C locale for the English names.
+function(zarn_changelog_date iso format out)
+    if(NOT iso MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
         message(FATAL_ERROR "CHANGELOG.md: bad date ${iso}")
     endif()
-    math(EXPR year "${CMAKE_MATCH_1}")
-    math(EXPR month "1${CMAKE_MATCH_2} - 100")
-    math(EXPR day "1${CMAKE_MATCH_3} - 100")
-    set(y ${year})
-    set(m ${month})
-    if(m LESS 3)
-        math(EXPR m "${m} + 12")
-        math(EXPR y "${y} - 1")
+    if(format STREQUAL "rpm")
+        set(form "+%a %b %d %Y")
+    else()
+        set(form -R)
     endif()
-    math(EXPR weekday "(${day} + (13 * (${m} + 1)) / 5 + ${y} + ${y} / 4 - ${y} / 100 + ${y} / 400) % 7")
-    set(weekdays Sat Sun Mon Tue Wed Thu Fri)
-    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    list(GET weekdays ${weekday} weekday_name)
-    math(EXPR month_index "${month} - 1")
-    list(GET months ${month_index} month_name)
-    if(day LESS 10)
-        set(day "0${day}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C TZ=UTC0 date -u -d "${iso}" "${form}"
+        OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_VARIABLE error)
+    if(failed OR NOT date MATCHES "^[A-Z][a-z][a-z]")
+        string(STRIP "${error}" error)
+        message(FATAL_ERROR "CHANGELOG.md: bad date ${iso} (date: ${error})")
     endif()
-    set(${out_weekday} "${weekday_name}" PARENT_SCOPE)
-    set(${out_day} "${day}" PARENT_SCOPE)
-    set(${out_month} "${month_name}" PARENT_SCOPE)
-    set(${out_year} "${year}" PARENT_SCOPE)
+    set(${out} "${date}" PARENT_SCOPE)
 endfunction()
 
 function(zarn_changelog)
@@ -65,7 +59,10 @@ function(zarn_changelog)
     # The section read so far, written out as one entry.
     macro(close_entry)
         if(version)
-            zarn_changelog_date("${date}" weekday day month year)
+            if(NOT items)
+                message(FATAL_ERROR "CHANGELOG.md: no entries in the section of ${version}")
+            endif()
+            zarn_changelog_date("${date}" ${arg_FORMAT} when)
             if(arg_FORMAT STREQUAL "rpm")
                 string(REPLACE "%" "%%" items "${items}")
                 set(release "")
@@ -73,18 +70,43 @@ function(zarn_changelog)
                     set(release "-${arg_RELEASE}")
                 endif()
                 string(APPEND entries
-                    "* ${weekday} ${month} ${day} ${year} ${arg_MAINTAINER} - ${version}${release}\n${items}\n")
+                    "* ${when} ${arg_MAINTAINER} - ${version}${release}\n${items}\n")
             else()
                 string(APPEND entries "zarn-starts (${version}) unstable; urgency=medium\n\n${items}\n"
-                    " -- ${arg_MAINTAINER}  ${weekday}, ${day} ${month} ${year} 00:00:00 +0000\n\n")
+                    " -- ${arg_MAINTAINER}  ${when}\n\n")
             endif()
             if(version STREQUAL arg_VERSION)
                 set(found TRUE)
             endif()
         endif()
     endmacro()
+    # A development version (cmake/ZarnVersion.cmake) is the "Unreleased"
+    # section, dated the commit's day that it names (or, naming none, the
+    # day cpack packs for), and follows the release it names.
+    set(after "")
+    if(arg_VERSION MATCHES "^([0-9][^+]*)\\+(git([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])\\.|dev$)")
+        set(after "${CMAKE_MATCH_1}")
+        if(CMAKE_MATCH_3)
+            set(unreleased_date "${CMAKE_MATCH_3}-${CMAKE_MATCH_4}-${CMAKE_MATCH_5}")
+        else()
+            string(TIMESTAMP unreleased_date "%Y-%m-%d" UTC)
+        endif()
+    endif()
     foreach(line IN LISTS lines)
-        if(line MATCHES "^## \\[?([0-9][^] ]*)\\]? - ([0-9-]+)")
+        if(line MATCHES "^## \\[?Unreleased\\]?$")
+            close_entry()
+            set(version "")
+            if(after)
+                set(version "${arg_VERSION}")
+                set(date "${unreleased_date}")
+                set(items "")
+                set(kind "")
+            endif()
+        elseif(line MATCHES "^## \\[?([0-9][^] ]*)\\]? - ([0-9-]+)")
+            if(version AND after AND version STREQUAL arg_VERSION AND NOT CMAKE_MATCH_1 STREQUAL after)
+                message(FATAL_ERROR "CHANGELOG.md: ${arg_VERSION} follows ${after}, "
+                    "but the release under Unreleased is ${CMAKE_MATCH_1}")
+            endif()
             close_entry()
             set(version "${CMAKE_MATCH_1}")
             set(date "${CMAKE_MATCH_2}")

@@ -6,7 +6,7 @@
 # packaging/make-release makes that with git archive (see the end).
 include(GNUInstallDirs)
 
-# The manual page carries the project's version.
+# The manual page carries the version (ZARN_VERSION, as the packages do).
 configure_file(doc/zarn-starts.1 zarn-starts.1 @ONLY)
 find_program(GZIP gzip)
 # groff renders the Windows zip's manual, and checks the page in the tests.
@@ -41,6 +41,8 @@ else()
 endif()
 
 set(CPACK_PACKAGE_NAME zarn-starts)
+# The whole version (CMakeLists.txt), a development one's commit too.
+set(CPACK_PACKAGE_VERSION "${ZARN_VERSION}")
 set(CPACK_PACKAGE_VENDOR "${ZARN_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
@@ -76,7 +78,7 @@ if(WIN32)
     zarn_system_row(windows "${ZARN_WINDOWS}" zarn_windows)
     if(zarn_windows_FOUND)
         set(CPACK_GENERATOR ZIP)
-        set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-${zarn_windows_download}")
+        set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${ZARN_VERSION}-${zarn_windows_download}")
     else()
         set(ZARN_NO_PACKAGE "ZARN_WINDOWS ('${ZARN_WINDOWS}') names no windows row of cmake/machines.txt")
     endif()
@@ -86,7 +88,7 @@ elseif(ZARN_STATIC)
                             "(ZARN_MACHINE '${ZARN_MACHINE}'): see cmake/machines.txt")
     endif()
     set(CPACK_GENERATOR TGZ)
-    set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${PROJECT_VERSION}-${zarn_download_arch}-linux")
+    set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${ZARN_VERSION}-${zarn_download_arch}-linux")
 elseif(zarn_debian_arch)
     # The Debian package, and the RPM package of the same tree where RPM
     # systems run on the machine (cpack -G RPM).
@@ -136,4 +138,4 @@ set(CPACK_SOURCE_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackSourceConfig-unused.cma
 include(CPack)
 file(WRITE "${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake"
     "message(FATAL_ERROR \"The source tarball is what is committed: packaging/make-release \"\n"
-    "    \"makes it with git archive (git archive --prefix=zarn-starts-${PROJECT_VERSION}/ HEAD).\")\n")
+    "    \"makes it with git archive (git archive --prefix=zarn-starts-${ZARN_VERSION}/ HEAD).\")\n")
