@@ -2,7 +2,8 @@
 # The version that CHANGELOG.md and the commit make (cmake/ZarnVersion.cmake),
 # and the packages' changelogs made for it (packaging/changelog.cmake), over
 # small changelogs of their own: each case runs in a cmake of its own, as
-# the build and cpack run them, and its output is compared whole.
+# the build and cpack run them, and its output is compared whole. And the
+# project's CHANGELOG.md, whose every line must fit the Debian changelog.
 #   cmake -DZARN_SOURCE_DIR=DIR -DZARN_WORK=DIR -DZARN_PART=version|changelog -P version_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -156,6 +157,25 @@ elseif(ZARN_PART STREQUAL "changelog")
             "${CMAKE_COMMAND}" -DZARN_SOURCE_DIR=${ZARN_SOURCE_DIR} -DZARN_CASE_CHANGELOG=${file}
             -DZARN_CASE_FORMAT=${format} -DZARN_CASE_VERSION=${version} -P "${CMAKE_CURRENT_LIST_FILE}")
     endforeach()
+    # The project's own changelog, as the Debian package carries it with
+    # the unreleased entries: lintian warns of a line longer than 80
+    # columns, the signature lines aside.
+    include("${ZARN_SOURCE_DIR}/cmake/ZarnVersion.cmake")
+    include("${ZARN_SOURCE_DIR}/packaging/changelog.cmake")
+    zarn_version("${ZARN_SOURCE_DIR}" version_now)
+    zarn_changelog(FORMAT debian CHANGELOG "${ZARN_SOURCE_DIR}/CHANGELOG.md" VERSION "${version_now}"
+        MAINTAINER "M <m@example.org>" OUTPUT entries)
+    # One list item a line: a semicolon counts as the comma it is as long as.
+    string(REPLACE ";" "," entries "${entries}")
+    string(REPLACE "\n" ";" entry_lines "${entries}")
+    foreach(line IN LISTS entry_lines)
+        string(LENGTH "${line}" length)
+        if(length GREATER 80 AND NOT line MATCHES "^ -- ")
+            message(SEND_ERROR "CHANGELOG.md, as the Debian package holds it: ${length} columns, over 80: ${line}")
+            math(EXPR failures "${failures} + 1")
+        endif()
+    endforeach()
+    list(APPEND cases "the project's changelog")
 else()
     message(FATAL_ERROR "give -DZARN_PART=version or changelog")
 endif()
