@@ -2,9 +2,9 @@
 # The version, said once: CHANGELOG.md's newest "## X.Y.Z - YYYY-MM-DD"
 # section (the version may stand in brackets). A tree whose "## Unreleased"
 # section holds entries is not that release: its version is a development
-# one, X.Y.Z+gitYYYYMMDD.HASH, the commit's date (UTC) and the first seven
-# digits of its hash, which Debian and RPM both sort after X.Y.Z and before
-# the next release. The commit is read
+# one, X.Y.Z+gitYYYYMMDD.HHMMSS.HASH, the commit's time (UTC) and the first
+# seven digits of its hash, which Debian and RPM both sort after X.Y.Z and
+# before the next release, and two commits in the order they were made. The commit is read
 #   - from cmake/ZarnCommit.cmake, which `git archive` fills in (export-subst
 #     in .gitattributes): the source tarball and the tree make-release
 #     builds, neither of them a clone;
@@ -92,11 +92,11 @@ function(zarn_version dir out)
         set(${out} "${release}+dev" PARENT_SCOPE)
         return()
     endif()
-    # The commit's day in UTC: string(TIMESTAMP) gives SOURCE_DATE_EPOCH's
+    # The commit's time in UTC: string(TIMESTAMP) gives SOURCE_DATE_EPOCH's
     # time where it is set.
     set(saved "$ENV{SOURCE_DATE_EPOCH}")
     set(ENV{SOURCE_DATE_EPOCH} "${time}")
-    string(TIMESTAMP day "%Y%m%d" UTC)
+    string(TIMESTAMP day "%Y%m%d.%H%M%S" UTC)
     set(ENV{SOURCE_DATE_EPOCH} "${saved}")
     string(SUBSTRING "${hash}" 0 7 short)
     set(${out} "${release}+git${day}.${short}" PARENT_SCOPE)

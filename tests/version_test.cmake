@@ -67,12 +67,12 @@ if(ZARN_PART STREQUAL "version")
         "release, committed tree|released|committed|UTC|1.2.3"
         "kind without entries|kind_only|archive_late|UTC|1.2.3"
         "no Unreleased heading|no_heading|committed|UTC|1.2.3"
-        "unreleased, archive|unreleased|archive_late|UTC|1.2.3+git20261225.0123456"
-        "unreleased, archive, east of UTC|unreleased|archive_late|Asia/Kolkata|1.2.3+git20261225.0123456"
-        "unreleased, archive at midnight, west of UTC|unreleased|archive_midnight|America/Los_Angeles|1.2.3+git20261225.0123456"
+        "unreleased, archive|unreleased|archive_late|UTC|1.2.3+git20261225.235959.0123456"
+        "unreleased, archive, east of UTC|unreleased|archive_late|Asia/Kolkata|1.2.3+git20261225.235959.0123456"
+        "unreleased, archive at midnight, west of UTC|unreleased|archive_midnight|America/Los_Angeles|1.2.3+git20261225.000000.0123456"
         "unreleased, no commit known|unreleased|committed|UTC|1.2.3+dev"
         "unreleased, below the top of a clone|unreleased|below_clone|UTC|1.2.3+dev"
-        "unreleased, top of a clone|unreleased|clone|Asia/Kolkata|1.2.3+git20261225.CLONE"
+        "unreleased, top of a clone|unreleased|clone|Asia/Kolkata|1.2.3+git20261225.013000.CLONE"
         "none released|none_released|committed|UTC|ERROR: no released version"
         "heading that is no version|bad_heading|committed|UTC|ERROR: '## 1.2 - 2026-12-21' is neither")
     foreach(case IN LISTS cases)
@@ -120,14 +120,14 @@ if(ZARN_PART STREQUAL "version")
     endforeach()
 elseif(ZARN_PART STREQUAL "changelog")
     # The entries expected, and the newline message() ends them with.
-    set(deb_dev "zarn-starts (1.2.3+git20261225.0123456) unstable; urgency=medium\n\n  * Fixed: A fix\n    that goes on.\n\n -- M <m@example.org>  Fri, 25 Dec 2026 00:00:00 +0000\n\n")
+    set(deb_dev "zarn-starts (1.2.3+git20261225.235959.0123456) unstable; urgency=medium\n\n  * Fixed: A fix\n    that goes on.\n\n -- M <m@example.org>  Fri, 25 Dec 2026 00:00:00 +0000\n\n")
     set(deb_123 "zarn-starts (1.2.3) unstable; urgency=medium\n\n  * Added: One thing.\n\n -- M <m@example.org>  Mon, 21 Dec 2026 00:00:00 +0000\n")
     set(deb_122 "zarn-starts (1.2.2) unstable; urgency=medium\n\n  * Fixed: Older.\n\n -- M <m@example.org>  Thu, 29 Feb 2024 00:00:00 +0000\n")
     set(rpm_123 "* Mon Dec 21 2026 M <m@example.org> - 1.2.3-1\n- Added: One thing.\n")
     set(expect_deb_release "${deb_123}\n${deb_122}\n")
     set(expect_rpm_release "${rpm_123}\n* Thu Feb 29 2024 M <m@example.org> - 1.2.2-1\n- Fixed: Older.\n\n")
     set(expect_deb_dev "${deb_dev}${deb_123}\n")
-    set(expect_rpm_dev "* Fri Dec 25 2026 M <m@example.org> - 1.2.3+git20261225.0123456-1\n- Fixed: A fix\n  that goes on.\n\n${rpm_123}\n")
+    set(expect_rpm_dev "* Fri Dec 25 2026 M <m@example.org> - 1.2.3+git20261225.235959.0123456-1\n- Fixed: A fix\n  that goes on.\n\n${rpm_123}\n")
     # SOURCE_DATE_EPOCH is 23:59:59 UTC on the 24th, the 25th in TZ.
     set(expect_rpm_nodate "* Thu Dec 24 2026 M <m@example.org> - 1.2.3+dev-1\n- Fixed: A fix\n  that goes on.\n\n${rpm_123}\n")
     # name | format | changelog | version | expected: expect_NAME's text, or
@@ -135,10 +135,10 @@ elseif(ZARN_PART STREQUAL "changelog")
     set(cases
         "release, Debian|debian|released|1.2.3|deb_release"
         "release, RPM|rpm|released|1.2.3|rpm_release"
-        "development, Debian|debian|unreleased|1.2.3+git20261225.0123456|deb_dev"
-        "development, RPM|rpm|unreleased|1.2.3+git20261225.0123456|rpm_dev"
+        "development, Debian|debian|unreleased|1.2.3+git20261225.235959.0123456|deb_dev"
+        "development, RPM|rpm|unreleased|1.2.3+git20261225.235959.0123456|rpm_dev"
         "development naming no commit, dated by SOURCE_DATE_EPOCH|rpm|unreleased|1.2.3+dev|rpm_nodate"
-        "development after another release|debian|unreleased|1.2.2+git20261225.0123456|ERROR: 1.2.2\\+git20261225.0123456 follows 1.2.2, but the release under Unreleased is 1.2.3"
+        "development after another release|debian|unreleased|1.2.2+git20261225.235959.0123456|ERROR: 1.2.2\\+git20261225.235959.0123456 follows 1.2.2, but the release under Unreleased is 1.2.3"
         "a version without a section|rpm|released|1.2.4|ERROR: no section for version 1.2.4"
         "a day that is none|debian|bad_date|1.2.3|ERROR: bad date 2026-02-30")
     foreach(case IN LISTS cases)
