@@ -103,10 +103,6 @@ TEST(Faults, AReadErrorIsReportedAsOne) {
         // A directory on standard input opens but fails to read.
         {"\"$ZS\" < /", {"", READ_ERROR + "standard input: Is a directory\n", 1}},
     };
-    // The memory of a process opens and fails at offset 0, which is never
-    // mapped (under wine, the memory of wine's own process).
-    cases.push_back(
-        {"\"$ZS\" /proc/self/mem", {"", READ_ERROR + "/proc/self/mem: Input/output error\n", 1}});
     for (const auto& [script, expected] : cases) {
         EXPECT_RUN(run_script(folder, script), expected) << script;
     }
@@ -122,10 +118,27 @@ TEST(Faults, MessagesAreWholeWhateverThePathsLength) {
         deep += "./";
     }
     deep += "map";
-    std::vector<std::pair<std::string, tool_run>> cases = {
+    const std::vector<std::pair<std::string, tool_run>> cases = {
         {"\"$ZS\" " + deep + " >> map",
          {"", "zarn-starts: " + deep + ": input file is output file\n", 1}},
         {"\"$ZS\" missing/" + deep, {"Error opening file missing/" + deep + "\n", "", 1}},
+    };
+    for (const auto& [script, expected] : cases) {
+        EXPECT_RUN(run_script(folder, script), expected) << script.substr(0, 40);
+    }
+}
+
+TEST(Faults, AFileThatOpensButFailsToReadIsAReadError) {
+    // The memory of a process opens and fails at offset 0, which is never
+    // mapped (under wine, the memory of wine's own process); by a path far
+    // longer than any buffer of the tool too, its line whole, the reason at
+    // its end.
+#ifndef __linux__
+    GTEST_SKIP() << "no file known here that opens and fails to read (Linux's /proc/self/mem)";
+#else
+    const scratch_folder folder;
+    std::vector<std::pair<std::string, tool_run>> cases = {
+        {"\"$ZS\" /proc/self/mem", {"", READ_ERROR + "/proc/self/mem: Input/output error\n", 1}},
     };
     if (!TOOL_IS_WINDOWS) {
         const std::string slashes(1100, '/');
@@ -135,6 +148,7 @@ TEST(Faults, MessagesAreWholeWhateverThePathsLength) {
     for (const auto& [script, expected] : cases) {
         EXPECT_RUN(run_script(folder, script), expected) << script.substr(0, 40);
     }
+#endif
 }
 
 TEST(Faults, InputFileIsOutputFile) {
@@ -390,6 +404,9 @@ TEST(Faults, LinesComeOutBeforeTheToolWaitsForInput) {
 TEST(Faults, APipeIsWidened) {
     // Standard output and standard input, when they are pipes, grow to 1 MiB
     // or the system's limit: the size of the pipe after the run.
+#ifndef __linux__
+    GTEST_SKIP() << "only Linux's pipes have a size to set (F_SETPIPE_SZ, /proc/sys/fs/pipe-max-size)";
+#endif
     const bool widens = tool().built_here ? ZARN_BUILT_TOOL_WIDENS_PIPES != 0 : !TOOL_IS_WINDOWS;
     if (!widens) {
         GTEST_SKIP() << "this tool does not widen pipes (built without F_SETPIPE_SZ, or Windows)";
@@ -427,6 +444,9 @@ preload_way preload(const char* library, bool into_wine = false) {
         }
         return {"", "no LD_PRELOAD for a Windows program"};
     }
+#ifdef __APPLE__
+    return {"", "macOS's loader takes no LD_PRELOAD (nor are these libraries built for it)"};
+#endif
     const std::string& emulator = tool().emulator;
     // qemu hands QEMU_SET_ENV's LD_PRELOAD to the program alone; any other
     // command in front of it (a loader started by hand) would get it too.

@@ -9,6 +9,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -77,6 +79,11 @@ struct pipe_ends {
     std::array<int, 2> fds{};
 };
 
+// Why the tests that watch a call wait do not run where they cannot.
+[[maybe_unused]] const char* const NO_THREAD_STATES =
+    "only Linux's /proc tells where a thread sleeps (/proc/self/task/TID/wchan)";
+
+#ifdef __linux__
 void set_non_blocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // Whether the thread `tid` of this process sleeps in poll(2) now: the wait
@@ -128,8 +135,12 @@ std::pair<io_result, bool> run_until_it_waits(Call call, OtherSide other_side) {
     other.join();
     return {result, waited};
 }
+#endif
 
 TEST(PlatformRead, WaitsForDataOnANonBlockingPipe) {
+#ifndef __linux__
+    GTEST_SKIP() << NO_THREAD_STATES;
+#else
     // The pipe is empty when the read starts, and the bytes come only once
     // it waits in poll: a read that took EAGAIN for an error, or spun on it,
     // shows here.
@@ -143,9 +154,13 @@ TEST(PlatformRead, WaitsForDataOnANonBlockingPipe) {
     EXPECT_EQ(result.error, 0);
     ASSERT_EQ(result.count, 3U);
     EXPECT_EQ(std::string(into.begin(), into.begin() + 3), "abc");
+#endif
 }
 
 TEST(PlatformWrite, WaitsForRoomOnAFullNonBlockingPipe) {
+#ifndef __linux__
+    GTEST_SKIP() << NO_THREAD_STATES;
+#else
     // The pipe is full when the write starts, and is drained only once it
     // waits in poll.
     const pipe_ends ends;
@@ -166,6 +181,7 @@ TEST(PlatformWrite, WaitsForRoomOnAFullNonBlockingPipe) {
     EXPECT_TRUE(waited) << "the write never waited in poll";
     EXPECT_EQ(result.error, 0);
     EXPECT_GT(result.count, 0U);
+#endif
 }
 
 // A descriptor, closed at the end of the test.
@@ -188,7 +204,10 @@ TEST(PlatformStreams, OnlyAnEmptyPipeOrTerminalWouldWaitAndOnlyATerminalIsOne) {
     pipe_ends ended;
     ::close(ended.fds[1]);
     ended.fds[1] = -1;
-    const owned_fd file(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC));
+    // A regular file: a fresh one, gone from its folder once open.
+    std::string file_name = (std::filesystem::temp_directory_path() / "zarn-test-XXXXXX").string();
+    const owned_fd file(::mkstemp(file_name.data()));
+    ::unlink(file_name.c_str());
     const owned_fd terminal(::posix_openpt(O_RDWR | O_NOCTTY));
     ASSERT_GE(file.fd, 0);
     ASSERT_GE(terminal.fd, 0);

@@ -22,12 +22,16 @@ set(ZARN_ZIG "${CMAKE_CURRENT_LIST_DIR}/../../build-zig/package/zig" CACHE FILEP
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZARN_ZIG ZARN_MACOS)
 set(CMAKE_CXX_COMPILER "${ZARN_ZIG}" c++)
 set(CMAKE_CXX_COMPILER_TARGET ${zarn_macos_target})
+# GoogleTest's build, for the tests, asks for C as well.
+set(CMAKE_C_COMPILER "${ZARN_ZIG}" cc)
+set(CMAKE_C_COMPILER_TARGET ${zarn_macos_target})
 # CMake's probe of the compiler's implicit libraries passes the linker -v,
 # which zig refuses; every macOS target of the table is 64-bit.
 set(CMAKE_SIZEOF_VOID_P 8)
 zarn_toolchain_version(llvm zarn_llvm)
 find_program(CMAKE_AR NAMES llvm-ar llvm-ar-${zarn_llvm} REQUIRED)
 find_program(CMAKE_RANLIB NAMES llvm-ranlib llvm-ranlib-${zarn_llvm} REQUIRED)
+find_program(CMAKE_INSTALL_NAME_TOOL NAMES llvm-install-name-tool llvm-install-name-tool-${zarn_llvm})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
