@@ -283,6 +283,10 @@ TEST(Cli, AWindowsPipeEndsAsAnyInput) {
 TEST(Cli, AConsoleShowsTheTextAsWrittenAndAPipeGetsUtf8) {
     // A pseudo-terminal, which wine treats as a console: the path comes back
     // on the screen as it was typed, on standard output and standard error.
+#ifndef __linux__
+    GTEST_SKIP() << "the scripts run the tool on a terminal through util-linux's script(1) "
+                    "(-q -e -c), which this system's script does not take";
+#endif
     if (::access("/usr/bin/script", X_OK) != 0) {
         GTEST_SKIP() << "no script(1) to run the tool on a terminal";
     }

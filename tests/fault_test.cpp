@@ -516,7 +516,14 @@ TEST(Faults, LinesComeOutAfterASlowReadOfAFile) {
     }
 }
 
+// Why the tests that write to a device that is always full do not run where
+// there is none (macOS).
+const char* const NO_FULL_DEVICE = "no /dev/full here, the device that every write finds full";
+
 TEST(Faults, StandardOutputFullOrClosed) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << NO_FULL_DEVICE;
+    }
     const scratch_folder folder;
     folder.write("starts", map_bytes(2, 2, {{0, 1}}));
     folder.write("none", map_bytes(2, 2));
@@ -543,6 +550,9 @@ TEST(Faults, AFailedWriteEndsTheRunBeforeTheNextRead) {
     // limit. The line goes out before the tool waits for more, the write
     // fails, and the run ends there with the write error, not at the time
     // limit and not as a map cut short.
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << NO_FULL_DEVICE;
+    }
     const scratch_folder folder;
     folder.write("map", map_bytes(5, 4, {{3, 0}, {1, 2}}));
     const tool_run run = run_script(
@@ -576,6 +586,9 @@ TEST(Faults, AReaderThatGoesAway) {
 TEST(Faults, AnEndlessStreamOfStartsIntoAFullDeviceEndsAtOnce) {
     // Bytes 0x20 set bit 21 of every word: start tiles without end, unless
     // the tool stops at its first failed write.
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << NO_FULL_DEVICE;
+    }
     const scratch_folder folder;
     folder.write("header", header_bytes(2147483647, 2147483647));
     EXPECT_RUN(run_script(folder,

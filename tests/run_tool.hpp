@@ -277,8 +277,13 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
     // What the script left running in the background ends with it.
     ::kill(-child, SIGKILL);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#ifdef __APPLE__
+    const long peak_kib = usage.ru_maxrss / 1024;  // macOS counts it in bytes
+#else
+    const long peak_kib = usage.ru_maxrss;
+#endif
     tool_run run{folder.read(".stdout"), folder.read(".stderr"), timed_out ? TIMED_OUT : code,
-                 usage.ru_maxrss};
+                 peak_kib};
     if (TOOL_IS_WINDOWS) {
         if (lines == output_of::tool) {
             run.out = unix_line_ends(run.out);
