@@ -93,11 +93,16 @@ function(zarn_version dir out)
         return()
     endif()
     # The commit's time in UTC: string(TIMESTAMP) gives SOURCE_DATE_EPOCH's
-    # time where it is set.
+    # time where it is set. Unset again if it was: the compilers that later
+    # checks start refuse an empty one.
     set(saved "$ENV{SOURCE_DATE_EPOCH}")
     set(ENV{SOURCE_DATE_EPOCH} "${time}")
     string(TIMESTAMP day "%Y%m%d.%H%M%S" UTC)
-    set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+    if(saved STREQUAL "")
+        unset(ENV{SOURCE_DATE_EPOCH})
+    else()
+        set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+    endif()
     string(SUBSTRING "${hash}" 0 7 short)
     set(${out} "${release}+git${day}.${short}" PARENT_SCOPE)
 endfunction()
