@@ -40,3 +40,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # zig's libc++ by the path of whichever tree built it first), so that two
 # clones could never give the same bytes.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-S")
+# Every link on one processor: the UUID zig writes depends on how many it
+# may use (cmake/toolchains/one-processor says how).
+set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/one-processor")
