@@ -6,8 +6,10 @@
 # (GCC_4.2.0 as 4.2). Stops if it asks for any other shared library than
 # these and libc6's own (libc, libm and the dynamic loader, named ld-linux*,
 # ld or ld64 by processor). Set ZARN_PROGRAM and ZARN_READELF; sets
-# ZARN_LIBC_DEPENDS. With -P, prints it.
-execute_process(COMMAND "${ZARN_READELF}" --wide --dynamic "${ZARN_PROGRAM}"
+# ZARN_LIBC_DEPENDS. With -P, prints it. readelf runs in the C locale: its
+# words ("Shared library", "Name") are read here, and another locale
+# translates them.
+execute_process(COMMAND env LC_ALL=C "${ZARN_READELF}" --wide --dynamic "${ZARN_PROGRAM}"
     OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
 set(libgcc_s FALSE)
@@ -19,7 +21,7 @@ foreach(library IN LISTS needed)
         message(FATAL_ERROR "${ZARN_PROGRAM} needs ${library}, which is not libc6's")
     endif()
 endforeach()
-execute_process(COMMAND "${ZARN_READELF}" --wide --version-info "${ZARN_PROGRAM}"
+execute_process(COMMAND env LC_ALL=C "${ZARN_READELF}" --wide --version-info "${ZARN_PROGRAM}"
     OUTPUT_VARIABLE versions COMMAND_ERROR_IS_FATAL ANY)
 # The newest version named NAME_X.Y... in the program's version needs, as
 # X.Y... (`digits`: the pattern of the part kept), or empty.
