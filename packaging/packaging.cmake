@@ -5,10 +5,6 @@
 # Linux download (ZARN_STATIC) and the Windows zip. Not the source tarball:
 # packaging/make-release makes that with git archive (see the end).
 include(GNUInstallDirs)
-# The folders an install makes are 755 whatever the umask, as every folder of
-# the packages is (packaging/modes.cmake sets the rest when cpack packs).
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The manual page carries the version (ZARN_VERSION, as the packages do).
 configure_file(doc/zarn-starts.1 zarn-starts.1 @ONLY)
