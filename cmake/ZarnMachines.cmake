@@ -27,9 +27,9 @@
 #         machine name=x86_64 triplet=x86_64-linux-gnu ... cpu=qemu64
 #         windows name=x86_64 system=windows target=x86_64-w64-mingw32 minos= ...
 #         toolchain name=gcc version=12
-#       A script reads it into a variable first, so that a table the reader
-#       refuses stops the script, then splits each line on spaces and each
-#       field at its first "=".
+#       The shell scripts read it through cmake/machines.bash, which stops
+#       the script when the reader refuses the table, and splits each line on
+#       spaces and each field at its first "=".
 #   cmake -DZARN_BUILDING=BUILDING.md -P cmake/ZarnMachines.cmake
 #       checks that the document's table of the machines' oldest processors
 #       (the one whose heading begins "| machine | oldest processor") has one
