@@ -49,20 +49,20 @@ struct moment {
     std::string output;
 };
 
-struct paced_run {
+struct flushing_run {
     report_outcome outcome;
     std::vector<moment> seen;
     std::string output;  // all of it, after the last flush
     std::size_t writes;  // the writes that took anything, the last flush's too
 };
 
-paced_run run_paced(const reader_setup& setup, bool terminal) {
+flushing_run run_flushing(const reader_setup& setup, bool terminal) {
     chunked_reader reader(MAP, setup);
     string_writer writer;
     test_output out(writer);
-    flushing_reader paced(reader, reader, *out, terminal);
-    sized_source in(paced);
-    paced_run run{};
+    flushing_reader flushing(reader, reader, *out, terminal);
+    sized_source in(flushing);
+    flushing_run run{};
     reader.before_read = [&](std::size_t handed_out) {
         run.seen.push_back({handed_out, reader.now_ms(), writer.text});
     };
@@ -87,7 +87,7 @@ TEST(FlushingReader, LinesGoOutBeforeAReadThatWouldWaitAndBeforeEachReadOnATermi
         {"a terminal, input that never waits", {.chunks = {24, 8, 12, 4, 16, 20, 100}}, true},
     };
     for (const flush_case& c : cases) {
-        const paced_run run = run_paced(c.setup, c.terminal);
+        const flushing_run run = run_flushing(c.setup, c.terminal);
         EXPECT_EQ(run.outcome, report_outcome::complete) << c.name;
         ASSERT_GT(run.seen.size(), 5U) << c.name;
         for (const moment& m : run.seen) {
@@ -108,7 +108,7 @@ TEST(FlushingReader, BehindAnInputThatNeverWaitsALineWaitsAtMostOneMoreReadAndTh
     const std::vector<std::size_t> chunks = {24, 8, 12, 4, 16, 20, 4, 4, 4, 4, 100};
     for (const std::uint64_t ms_per_read :
          {std::uint64_t{0}, bound / 7, bound / 2, bound - 1, bound, 1000 * bound}) {
-        const paced_run run = run_paced({.chunks = chunks, .ms_per_read = ms_per_read}, false);
+        const flushing_run run = run_flushing({.chunks = chunks, .ms_per_read = ms_per_read}, false);
         EXPECT_EQ(run.outcome, report_outcome::complete) << ms_per_read;
         ASSERT_GT(run.seen.size(), 10U) << ms_per_read;
         for (std::size_t k = 0; k < run.seen.size(); ++k) {
@@ -161,8 +161,8 @@ TEST(FlushingReader, AFailedWriteEndsTheInputBeforeTheNextRead) {
         chunked_reader reader(MAP, c.setup);
         string_writer writer({.fail_after = 0, .error = c.error});
         test_output out(writer);
-        flushing_reader paced(reader, reader, *out, c.terminal);
-        sized_source in(paced);
+        flushing_reader flushing(reader, reader, *out, c.terminal);
+        sized_source in(flushing);
         EXPECT_EQ(report_starts(*in, *out), report_outcome::output_failed) << c.name;
         EXPECT_EQ(out->error(), c.error) << c.name;
         EXPECT_EQ(reader.calls(), c.reads) << c.name;
