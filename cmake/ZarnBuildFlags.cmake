@@ -196,7 +196,7 @@ elseif(ZARN_STATIC_LIBSTDCXX AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(
     # program there, and asks for no newer C library than its own system's.
     check_linker_flag(CXX "-Wl,--as-needed" ZARN_HAVE_AS_NEEDED)
     set(flags -static-libstdc++)
-    if(NOT zarn_machine_libgcc STREQUAL "shared")
+    if(NOT zarn_target_libgcc STREQUAL "shared")
         list(APPEND flags -static-libgcc)
     endif()
     list(JOIN flags " " joined)

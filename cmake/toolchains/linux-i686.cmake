@@ -6,4 +6,4 @@
 # test programs spins before it reaches exec, so the tests cannot run under
 # it; the downloads run under it all the same, on the oldest processor.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    /usr/${zarn_machine_triplet}/lib/ld-linux.so.2 --library-path /usr/${zarn_machine_triplet}/lib)
+    /usr/${zarn_target_triplet}/lib/ld-linux.so.2 --library-path /usr/${zarn_target_triplet}/lib)
