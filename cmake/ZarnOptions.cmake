@@ -1,7 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The options of the build, in one block. The toolchain files, which run
 # before this one, declare their own: ZARN_MACHINE in linux.cmake (declared
-# here too, for a build without it), ZARN_MACOS and ZARN_ZIG in zig-macos.cmake.
+# here too, for a build without it), ZARN_MACOS and ZARN_ZIG in
+# zig-macos.cmake, ZARN_WINDOWS in mingw.cmake. Those are all: the other
+# cache entries are CMake's CMAKE_BUILD_TYPE (CMakeLists.txt makes it Release
+# when none is given), the version CMakeLists.txt computes (ZARN_VERSION,
+# internal) and GoogleTest's INSTALL_GTEST and BUILD_GMOCK, which
+# tests/CMakeLists.txt turns off (git grep -n -E 'option\(|CACHE' lists them).
 option(BUILD_TESTING "Build the tests" ON)
 option(ZARN_REQUIRE_TESTS "Fail the configuration when GoogleTest is missing" OFF)
 option(ZARN_WERROR "Treat warnings as errors" OFF)
