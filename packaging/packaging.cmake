@@ -74,6 +74,8 @@ if(zarn_target_FOUND)
 endif()
 set(ZARN_DEPENDS_FROM_PROGRAM OFF)
 set(ZARN_NO_PACKAGE "")
+set(zarn_no_row "the machine built for, whose C library's multiarch tuple is "
+                "'${CMAKE_CXX_LIBRARY_ARCHITECTURE}', is no row of cmake/machines.txt")
 if(WIN32)
     zarn_system_row(windows "${ZARN_WINDOWS}" zarn_windows)
     if(zarn_windows_FOUND)
@@ -83,12 +85,16 @@ if(WIN32)
         set(ZARN_NO_PACKAGE "ZARN_WINDOWS ('${ZARN_WINDOWS}') names no windows row of cmake/machines.txt")
     endif()
 elseif(ZARN_STATIC)
-    if(NOT zarn_download_arch)
-        message(FATAL_ERROR "No static download for the C library '${CMAKE_CXX_LIBRARY_ARCHITECTURE}' "
-                            "(ZARN_MACHINE '${ZARN_MACHINE}'): see cmake/machines.txt")
+    # A static tree for a machine without a download still builds, tests and
+    # installs: only cpack has no name to give its file.
+    if(zarn_download_arch)
+        set(CPACK_GENERATOR TGZ)
+        set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${ZARN_VERSION}-${zarn_download_arch}-linux")
+    elseif(zarn_target_FOUND)
+        set(ZARN_NO_PACKAGE "the row of ${zarn_target_name} in cmake/machines.txt makes no static download")
+    else()
+        set(ZARN_NO_PACKAGE "${zarn_no_row}")
     endif()
-    set(CPACK_GENERATOR TGZ)
-    set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${ZARN_VERSION}-${zarn_download_arch}-linux")
 elseif(zarn_debian_arch)
     # The Debian package, and the RPM package of the same tree where RPM
     # systems run on the machine (cpack -G RPM).
@@ -116,8 +122,7 @@ elseif(zarn_target_FOUND)
     set(ZARN_NO_PACKAGE "the row of ${zarn_target_name} in cmake/machines.txt makes no Debian package, "
                         "only the static download (ZARN_STATIC=ON)")
 else()
-    set(ZARN_NO_PACKAGE "the machine built for, whose C library's multiarch tuple is "
-                        "'${CMAKE_CXX_LIBRARY_ARCHITECTURE}', is no row of cmake/machines.txt")
+    set(ZARN_NO_PACKAGE "${zarn_no_row}")
 endif()
 if(ZARN_NO_PACKAGE)
     string(REPLACE ";" "" ZARN_NO_PACKAGE "${ZARN_NO_PACKAGE}")
