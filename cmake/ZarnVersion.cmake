@@ -11,14 +11,18 @@
 #   - else from git, where the tree is the top of a clone;
 #   - else it is unknown, and the version is X.Y.Z+dev.
 #
-#   zarn_changelog_release(CHANGELOG release unreleased)
+#   zarn_changelog_release(CHANGELOG release unreleased [date])
 #       the newest released version, and whether "Unreleased" holds entries
+#       (and the release's date, YYYY-MM-DD)
 #   zarn_version(SOURCE_DIR out)
-#       the version of the tree at SOURCE_DIR
+#       the version of the tree at SOURCE_DIR, and in out_DATE its date
+#       (YYYY-MM-DD, the manual page's): a release's its section's, a
+#       development version's its commit's in UTC (the release's where the
+#       commit is unknown)
 #   zarn_version_depends(SOURCE_DIR)
 #       configures again when CHANGELOG.md changes, or the commit checked out
-#   cmake [-DZARN_SOURCE_DIR=DIR] -P cmake/ZarnVersion.cmake
-#       prints it (DIR defaults to the tree this file is in)
+#   cmake [-DZARN_SOURCE_DIR=DIR] [-DZARN_PRINT=date] -P cmake/ZarnVersion.cmake
+#       prints it, or its date (DIR defaults to the tree this file is in)
 
 function(zarn_changelog_release changelog out_release out_unreleased)
     file(STRINGS "${changelog}" lines REGEX "^(## |- )")
@@ -27,8 +31,11 @@ function(zarn_changelog_release changelog out_release out_unreleased)
     foreach(line IN LISTS lines)
         if(line MATCHES "^## \\[?Unreleased\\]?$")
             set(in_unreleased TRUE)
-        elseif(line MATCHES "^## \\[?([0-9]+\\.[0-9]+\\.[0-9]+)\\]? - [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+        elseif(line MATCHES "^## \\[?([0-9]+\\.[0-9]+\\.[0-9]+)\\]? - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
             set(${out_release} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+            if(ARGC GREATER 3)
+                set(${ARGV3} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+            endif()
             set(${out_unreleased} ${unreleased} PARENT_SCOPE)
             return()
         elseif(line MATCHES "^## ")
@@ -82,7 +89,8 @@ function(zarn_source_commit dir out_hash out_time out_from)
 endfunction()
 
 function(zarn_version dir out)
-    zarn_changelog_release("${dir}/CHANGELOG.md" release unreleased)
+    zarn_changelog_release("${dir}/CHANGELOG.md" release unreleased release_date)
+    set(${out}_DATE "${release_date}" PARENT_SCOPE)
     if(NOT unreleased)
         set(${out} "${release}" PARENT_SCOPE)
         return()
@@ -98,6 +106,7 @@ function(zarn_version dir out)
     set(saved "$ENV{SOURCE_DATE_EPOCH}")
     set(ENV{SOURCE_DATE_EPOCH} "${time}")
     string(TIMESTAMP day "%Y%m%d.%H%M%S" UTC)
+    string(TIMESTAMP date "%Y-%m-%d" UTC)
     if(saved STREQUAL "")
         unset(ENV{SOURCE_DATE_EPOCH})
     else()
@@ -105,6 +114,7 @@ function(zarn_version dir out)
     endif()
     string(SUBSTRING "${hash}" 0 7 short)
     set(${out} "${release}+git${day}.${short}" PARENT_SCOPE)
+    set(${out}_DATE "${date}" PARENT_SCOPE)
 endfunction()
 
 function(zarn_version_depends dir)
@@ -130,5 +140,8 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         get_filename_component(ZARN_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
     endif()
     zarn_version("${ZARN_SOURCE_DIR}" version)
+    if(ZARN_PRINT STREQUAL "date")
+        set(version "${version_DATE}")
+    endif()
     execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${version}")
 endif()

@@ -6,7 +6,8 @@
 # packaging/make-release makes that with git archive (see the end).
 include(GNUInstallDirs)
 
-# The manual page carries the version (ZARN_VERSION, as the packages do).
+# The manual page carries the version (ZARN_VERSION, as the packages do) and
+# its date (ZARN_VERSION_DATE, cmake/ZarnVersion.cmake).
 configure_file(doc/zarn-starts.1 zarn-starts.1 @ONLY)
 find_program(GZIP gzip)
 # groff renders the Windows zip's manual, and checks the page in the tests.

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The version that CHANGELOG.md and the commit make (cmake/ZarnVersion.cmake),
+# The version that CHANGELOG.md and the commit make, and its date
 # and the packages' changelogs made for it (packaging/changelog.cmake), over
 # small changelogs of their own: each case runs in a cmake of its own, as
 # the build and cpack run them, and its output is compared whole. And the
@@ -61,20 +61,20 @@ set(commit_committed "set(zarn_archived_commit \"\$Format:%H\$\")\nset(zarn_arch
 
 if(ZARN_PART STREQUAL "version")
     find_program(GIT git)
-    # name | changelog | commit | TZ | expected
+    # name | changelog | commit | TZ | expected | its date (the manual page's)
     set(cases
-        "release|released|archive_late|UTC|1.2.3"
-        "release, committed tree|released|committed|UTC|1.2.3"
-        "kind without entries|kind_only|archive_late|UTC|1.2.3"
-        "no Unreleased heading|no_heading|committed|UTC|1.2.3"
-        "unreleased, archive|unreleased|archive_late|UTC|1.2.3+git20261225.235959.0123456"
-        "unreleased, archive, east of UTC|unreleased|archive_late|Asia/Kolkata|1.2.3+git20261225.235959.0123456"
-        "unreleased, archive at midnight, west of UTC|unreleased|archive_midnight|America/Los_Angeles|1.2.3+git20261225.000000.0123456"
-        "unreleased, no commit known|unreleased|committed|UTC|1.2.3+dev"
-        "unreleased, below the top of a clone|unreleased|below_clone|UTC|1.2.3+dev"
-        "unreleased, top of a clone|unreleased|clone|Asia/Kolkata|1.2.3+git20261225.013000.CLONE"
-        "none released|none_released|committed|UTC|ERROR: no released version"
-        "heading that is no version|bad_heading|committed|UTC|ERROR: '## 1.2 - 2026-12-21' is neither")
+        "release|released|archive_late|UTC|1.2.3|2026-12-21"
+        "release, committed tree|released|committed|UTC|1.2.3|2026-12-21"
+        "kind without entries|kind_only|archive_late|UTC|1.2.3|2026-12-21"
+        "no Unreleased heading|no_heading|committed|UTC|1.2.3|2026-12-21"
+        "unreleased, archive|unreleased|archive_late|UTC|1.2.3+git20261225.235959.0123456|2026-12-25"
+        "unreleased, archive, east of UTC|unreleased|archive_late|Asia/Kolkata|1.2.3+git20261225.235959.0123456|2026-12-25"
+        "unreleased, archive at midnight, west of UTC|unreleased|archive_midnight|America/Los_Angeles|1.2.3+git20261225.000000.0123456|2026-12-25"
+        "unreleased, no commit known|unreleased|committed|UTC|1.2.3+dev|2026-12-21"
+        "unreleased, below the top of a clone|unreleased|below_clone|UTC|1.2.3+dev|2026-12-21"
+        "unreleased, top of a clone|unreleased|clone|Asia/Kolkata|1.2.3+git20261225.013000.CLONE|2026-12-25"
+        "none released|none_released|committed|UTC|ERROR: no released version|ERROR: no released version"
+        "heading that is no version|bad_heading|committed|UTC|ERROR: '## 1.2 - 2026-12-21' is neither|ERROR: is neither")
     foreach(case IN LISTS cases)
         string(REPLACE "|" ";" fields "${case}")
         list(GET fields 0 name)
@@ -82,6 +82,7 @@ if(ZARN_PART STREQUAL "version")
         list(GET fields 2 commit)
         list(GET fields 3 tz)
         list(GET fields 4 expected)
+        list(GET fields 5 expected_date)
         string(MAKE_C_IDENTIFIER "${name}" dir)
         set(dir "${ZARN_WORK}/version/${dir}")
         file(REMOVE_RECURSE "${dir}")
@@ -114,9 +115,13 @@ if(ZARN_PART STREQUAL "version")
         endif()
         if(NOT expected MATCHES "^ERROR: ")
             string(APPEND expected "\n")
+            string(APPEND expected_date "\n")
         endif()
         check("${name}" "${expected}" "${CMAKE_COMMAND}" -E env TZ=${tz}
             "${CMAKE_COMMAND}" -DZARN_SOURCE_DIR=${tree} -P "${ZARN_SOURCE_DIR}/cmake/ZarnVersion.cmake")
+        check("${name}, its date" "${expected_date}" "${CMAKE_COMMAND}" -E env TZ=${tz}
+            "${CMAKE_COMMAND}" -DZARN_SOURCE_DIR=${tree} -DZARN_PRINT=date
+            -P "${ZARN_SOURCE_DIR}/cmake/ZarnVersion.cmake")
     endforeach()
 elseif(ZARN_PART STREQUAL "changelog")
     # The entries expected, and the newline message() ends them with.
