@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The version that CHANGELOG.md and the commit make, and its date
+# (cmake/ZarnVersion.cmake),
 # and the packages' changelogs made for it (packaging/changelog.cmake), over
 # small changelogs of their own: each case runs in a cmake of its own, as
 # the build and cpack run them, and its output is compared whole. And the
