@@ -52,7 +52,7 @@ foreach(output IN LISTS outputs)
         find_program(ZARN_GZIP gzip REQUIRED)
         execute_process(
             COMMAND "${ZARN_TAR}" --sort=name "--mtime=@${epoch}" --owner=0 --group=0
-                    --numeric-owner --format=gnu --mode=u=rwX,go=rX -C "${parent}" -cf - "${folder}"
+                    --numeric-owner --format=gnu -C "${parent}" -cf - "${folder}"
             COMMAND "${ZARN_GZIP}" -9 -n
             OUTPUT_FILE "${output}"
             COMMAND_ERROR_IS_FATAL ANY)
