@@ -2,8 +2,9 @@
 // Everything the tool asks of the operating system: open the named map, read,
 // write, set up the standard streams, and the text of a system error. One
 // implementation per family: platform_posix.cpp (Linux and macOS, and meant
-// for the BSDs, which no build has tried) and platform_windows.cpp. No other file of the tool includes a system header,
-// and only the platform library and the process front see this one.
+// for the BSDs, which no build has tried) and platform_windows.cpp. No other
+// file of the tool includes a system header, and only the platform library
+// and the process front see this one.
 #pragma once
 
 #include <cstddef>
