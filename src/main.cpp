@@ -55,7 +55,7 @@ int run(int argc, char** argv) {
     }
     // The tool's own lines, read back as tiles, would make start tiles of
     // their own without end.
-    if (platform::is_same_regular_file(input, platform::STANDARD_OUTPUT)) {
+    if (platform::is_same_file(input, platform::STANDARD_OUTPUT)) {
         tell(errors, {name, ": input file is output file"});
         return EXIT_FAILURE;
     }

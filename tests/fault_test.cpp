@@ -159,7 +159,8 @@ TEST(Faults, InputFileIsOutputFile) {
     // The file is left as it was, whatever the tool did.
     const std::string unchanged = "; status=$?; cmp -s map map.orig && echo unchanged; exit $status";
     std::vector<std::pair<std::string, tool_run>> cases = {
-        // Only a regular file: one device on both sides is no loop.
+        // A character device on both sides is no loop (a block device is:
+        // ABlockDeviceOnBothSidesIsOneFile).
         {"\"$ZS\" < /dev/null > /dev/null; echo $?", {"1\nunchanged\n", "", 0}},
         {"\"$ZS\" map >> map", {"unchanged\n", "zarn-starts: map: input file is output file\n", 1}},
         {"\"$ZS\" < map >> map",
@@ -179,6 +180,90 @@ TEST(Faults, InputFileIsOutputFile) {
         folder.write("map", map);
         std::filesystem::remove(folder.path() / "link");
         EXPECT_RUN(run_script(folder, script + unchanged, "", output_of::script), expected) << script;
+    }
+}
+
+TEST(Faults, ABlockDeviceOnBothSidesIsOneFile) {
+    // Two loop devices over scratch files, each holding a map and zeros to
+    // its end. The map on one and standard output the same device, by one
+    // name or by a node of its own made with mknod, is refused, and the
+    // device is left as it was: else the tool reads its own lines back as
+    // tiles, and writes until the device is full. The map on one and
+    // standard output the other is listed there. Each device is detached
+    // as soon as it is set up, while the script holds it open: the kernel
+    // lets it go with the script's last process, whatever ends it.
+    if (TOOL_IS_WINDOWS) {
+        GTEST_SKIP() << "a Windows program is given no block device";
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making a loop device needs root (losetup)";
+    }
+    const scratch_folder folder;
+    const std::string map = map_bytes(64, 60, {{1, 0}, {63, 59}});
+    const std::string image = map + std::string(std::size_t{1} << 20U, '\0').substr(map.size());
+    folder.write("a.img", image);
+    folder.write("b.img", std::string(std::size_t{1} << 20U, '\0'));
+    folder.write("a.orig", image);
+    const std::string unchanged = "; echo $?; cmp -s loop a.orig && echo unchanged\n";
+    const tool_run run = run_script(
+        folder,
+        "command -v losetup > /dev/null || exit 77\n"
+        "a=$(losetup --find --show a.img) && exec 3< \"$a\" && losetup -d \"$a\" || exit 78\n"
+        "b=$(losetup --find --show b.img) && exec 4< \"$b\" && losetup -d \"$b\" || exit 78\n"
+        "ln -s \"$a\" loop && ln -s \"$b\" other || exit 1\n"
+        "mknod node b $(stat -L -c '%Hr %Lr' loop) && [ -b node ] && head -c 1 node > /dev/null ||"
+        " exit 79\n"
+        "\"$ZS\" loop > loop" + unchanged +
+            "\"$ZS\" < loop 1<> node" + unchanged +
+            "\"$ZS\" node >> loop" + unchanged +
+            "\"$ZS\" loop > other; echo $?; head -c 200 other | tr -d '\\0\\r'\n",
+        "", output_of::script);
+    if (run.status == 77) {
+        GTEST_SKIP() << "no losetup here (apt-get install mount) to make a loop device";
+    }
+    if (run.status == 78) {
+        GTEST_SKIP() << "losetup could not set up a loop device here: " << shown(run.err, 0, 200);
+    }
+    if (run.status == 79) {
+        GTEST_SKIP() << "cannot make a device node in " << folder.path()
+                     << " (a file system mounted nodev): " << shown(run.err, 0, 200);
+    }
+    EXPECT_RUN(run, (tool_run{"1\nunchanged\n1\nunchanged\n1\nunchanged\n0\n" +
+                                  reference_report(map).out,
+                              "zarn-starts: loop: input file is output file\n"
+                              "zarn-starts: standard input: input file is output file\n"
+                              "zarn-starts: node: input file is output file\n",
+                              0}));
+}
+
+TEST(Faults, ATerminalOnBothSidesIsNoLoop) {
+    // The tool reads a terminal and writes to it, by its name and as
+    // standard input: a terminal gives back what is typed, not what was
+    // written, so the line typed is read, and refused as no map, as on any
+    // other input. The terminal echoes that line too, before the tool's
+    // own, which is why the output is checked from its end.
+#ifndef __linux__
+    GTEST_SKIP() << "the script runs the tool on a terminal through util-linux's script(1) "
+                    "(-q -e -c), which this system's script does not take";
+#endif
+    if (TOOL_IS_WINDOWS) {
+        GTEST_SKIP() << "wine makes a terminal a console, which is no file to a Windows program";
+    }
+    if (::access("/usr/bin/script", X_OK) != 0) {
+        GTEST_SKIP() << "no script(1) to run the tool on a terminal";
+    }
+    const scratch_folder folder;
+    for (const char* way : {"\"$ZS\" /dev/tty > /dev/tty", "\"$ZS\" < /dev/tty > /dev/tty"}) {
+        const tool_run run = run_script(
+            folder, std::string("script -qec '") + way + "; echo status=$?' /dev/null",
+            "NotAZarnMap!\n", output_of::script);
+        const std::string tail = "Not a Zarn map\r\nstatus=1\r\n";
+        EXPECT_TRUE(run.out.size() >= tail.size() &&
+                    run.out.compare(run.out.size() - tail.size(), tail.size(), tail) == 0)
+            << way << ": " << shown(run.out, 0, 200);
+        EXPECT_EQ(run.out.find("input file is output file"), std::string::npos) << way;
+        EXPECT_SAME_TEXT(run.err, "") << way;
+        EXPECT_EQ(run.status, 0) << way;
     }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The same-file rule of the Windows platform, over what the system's queries
-// answered: a decision with no system call in it, so that every case of a
-// query that fails can be tried on any machine.
+// The same-file rules of both platforms, over what the system's queries
+// answered: decisions with no system call in them, so that every case (a
+// device, a terminal, a query that fails) can be tried on any machine.
 #pragma once
 
 #include <array>
@@ -9,6 +9,38 @@
 #include <optional>
 
 namespace zarn::platform {
+
+// What fstat told of one stream on POSIX.
+struct posix_file {
+    enum class kind { regular, block_device, other };
+    kind type = kind::other;
+    std::uint64_t device = 0;         // st_dev: the file system the node lives on
+    std::uint64_t inode = 0;          // st_ino
+    std::uint64_t device_number = 0;  // st_rdev: the device that a device node opens
+};
+
+// True when writing to `output` would write into what is read from `input`:
+// one regular file (the same device and inode, whatever names reach it), or
+// one block device (the same device number, through the same node or any
+// other: /dev/loop0 and a node made by mknod for it), whose written blocks
+// are read back as they are for a file. Two partitions of one disk, or a
+// disk and one of its partitions, are two device numbers and pass. A
+// character device is no loop: a terminal, or /dev/null, on both sides
+// gives back nothing that was written to it.
+inline bool is_one_file(const posix_file& input, const posix_file& output) {
+    if (input.type != output.type) {
+        return false;
+    }
+    switch (output.type) {
+    case posix_file::kind::regular:
+        return input.device == output.device && input.inode == output.inode;
+    case posix_file::kind::block_device:
+        return input.device_number == output.device_number;
+    case posix_file::kind::other:
+        break;
+    }
+    return false;
+}
 
 // A file's volume and index: FileIdInfo's 64-bit serial and 128-bit index
 // (Windows 8 and later), or GetFileInformationByHandle's 32-bit serial and

@@ -66,11 +66,14 @@ bool is_terminal(descriptor stream);
 void prepare_input(descriptor stream);
 void prepare_output(descriptor stream);
 
-// True when `output` is a regular file and the very file that `input` is
-// (same device and inode, or volume and file index): reading it would read
-// the tool's own output. On Windows, where the index cannot prove it, the
-// size and times decide (may_be_same_file, file_identity.hpp).
-bool is_same_regular_file(descriptor input, descriptor output);
+// True when `output` is the very file or block device that `input` is:
+// reading it would read the tool's own output. On POSIX a regular file by
+// its device and inode, a block device by its device number (is_one_file);
+// on Windows, disk files alone, by volume and file index, and where the
+// index cannot prove it, by the size and times (may_be_same_file; both in
+// file_identity.hpp). A terminal or another character device on both sides
+// is no loop.
+bool is_same_file(descriptor input, descriptor output);
 
 // Moves a seekable input back by `count` bytes that were read ahead but
 // never used, so that whoever reads the stream next starts right after the

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 
+#include "file_identity.hpp"
 #include "platform.hpp"
 #include "platform_posix_retry.hpp"
 
@@ -119,16 +120,28 @@ void prepare_input(descriptor stream) {
 
 void prepare_output(descriptor stream) { widen_pipe(stream); }
 
-bool is_same_regular_file(descriptor input, descriptor output) {
+bool is_same_file(descriptor input, descriptor output) {
+    // The same descriptor means standard output was closed and the map took
+    // its number: writes to it fail, as to any closed output.
+    if (input == output) {
+        return false;
+    }
     struct stat in {};
     struct stat out {};
-    // The same descriptor means standard output was closed and the map took
-    // its number: writes to it fail, as to any closed output. Only a regular
-    // file can feed the tool its own lines back: a device or a terminal on
-    // both sides (`< /dev/null > /dev/null`, a terminal session) is no loop,
-    // as cat exempts them too.
-    return input != output && ::fstat(input, &in) == 0 && ::fstat(output, &out) == 0 &&
-           S_ISREG(out.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    if (::fstat(input, &in) != 0 || ::fstat(output, &out) != 0) {
+        return false;
+    }
+    const auto facts = [](const struct stat& status) {
+        posix_file file;
+        file.type = S_ISREG(status.st_mode)   ? posix_file::kind::regular
+                    : S_ISBLK(status.st_mode) ? posix_file::kind::block_device
+                                              : posix_file::kind::other;
+        file.device = static_cast<std::uint64_t>(status.st_dev);
+        file.inode = static_cast<std::uint64_t>(status.st_ino);
+        file.device_number = static_cast<std::uint64_t>(status.st_rdev);
+        return file;
+    };
+    return is_one_file(facts(in), facts(out));
 }
 
 void give_back(descriptor stream, std::uint64_t count) {

@@ -372,7 +372,7 @@ answers oldest_query(HANDLE file) {
 
 }  // namespace
 
-bool is_same_regular_file(descriptor input, descriptor output) {
+bool is_same_file(descriptor input, descriptor output) {
     if (input == output || !is_disk_file(input) || !is_disk_file(output)) {
         return false;
     }
