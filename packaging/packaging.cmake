@@ -13,15 +13,13 @@ find_program(GZIP gzip)
 # groff renders the Windows zip's manual, and checks the page in the tests.
 find_program(GROFF groff)
 
-if(WIN32 OR ZARN_STATIC)
-    # A download: the program, the manual, the README, the licence and the
-    # changelog side by side in one folder. On Windows the manual is plain
-    # text, for want of man.
+if(WIN32)
+    # The Windows zip: the program, the manual as plain text (for want of
+    # man), the README, the licence and the changelog side by side in one
+    # folder.
     install(TARGETS zarn-starts RUNTIME DESTINATION .)
     install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
-    if(NOT WIN32)
-        install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.1 DESTINATION .)
-    elseif(GROFF)
+    if(GROFF)
         add_custom_command(
             OUTPUT zarn-starts.txt
             COMMAND ${GROFF} -t -man -Tascii -P-c -P-b -P-u -rWIN=1 zarn-starts.1 > zarn-starts.txt
@@ -31,6 +29,7 @@ if(WIN32 OR ZARN_STATIC)
         install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.txt DESTINATION .)
     endif()
 else()
+    # Every POSIX tree, static or not, installs into a prefix alike.
     add_custom_command(
         OUTPUT zarn-starts.1.gz
         COMMAND ${GZIP} -9 -n -c zarn-starts.1 > zarn-starts.1.gz
@@ -39,6 +38,14 @@ else()
     add_custom_target(man_page ALL DEPENDS zarn-starts.1.gz)
     install(TARGETS zarn-starts RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+if(ZARN_STATIC AND NOT WIN32)
+    # The static download's folder, flat: the program, the manual, the
+    # README, the licence and the changelog side by side. Its own component,
+    # which no plain install takes: cpack alone stages it (below).
+    install(TARGETS zarn-starts RUNTIME DESTINATION . COMPONENT download EXCLUDE_FROM_ALL)
+    install(FILES README.md LICENSE CHANGELOG.md ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.1
+        DESTINATION . COMPONENT download EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME zarn-starts)
@@ -91,6 +98,8 @@ elseif(ZARN_STATIC)
     if(zarn_download_arch)
         set(CPACK_GENERATOR TGZ)
         set(CPACK_PACKAGE_FILE_NAME "zarn-starts-${ZARN_VERSION}-${zarn_download_arch}-linux")
+        # The download's folder alone, not the prefix's layout.
+        set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};download;/")
     elseif(zarn_target_FOUND)
         set(ZARN_NO_PACKAGE "the row of ${zarn_target_name} in cmake/machines.txt makes no static download")
     else()
