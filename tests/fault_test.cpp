@@ -67,7 +67,7 @@ TEST(Faults, AFileThatCannotBeReadForPermission) {
         // nobody cannot reach it (a tree in a folder only root may enter), so
         // nobody runs a copy of it here, through the same emulator.
         if (::access("/usr/bin/setpriv", X_OK) != 0) {
-            GTEST_SKIP() << "running as root without setpriv";
+            ZARN_CANNOT_RUN_HERE("running as root without setpriv (apt-get install util-linux)");
         }
         const std::filesystem::path copy = folder.path() / "zarn-starts";
         std::filesystem::copy_file(tool().program, copy);
@@ -80,8 +80,9 @@ TEST(Faults, AFileThatCannotBeReadForPermission) {
                   "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         const tool_run reach = run_script(folder, as_user + "\"$ZS\" open.map");
         if (reach.status != 0) {
-            GTEST_SKIP() << "nobody cannot run a copy of the tool in " << folder.path()
-                         << " (status " << reach.status << "): " << shown(reach.err, 0, 200);
+            ZARN_CANNOT_RUN_HERE("nobody cannot run a copy of the tool in "
+                                 << folder.path() << " (status " << reach.status
+                                 << "): " << shown(reach.err, 0, 200));
         }
     }
     EXPECT_RUN(run_script(folder, as_user + "\"$ZS\" locked.map"),
@@ -196,7 +197,7 @@ TEST(Faults, ABlockDeviceOnBothSidesIsOneFile) {
         GTEST_SKIP() << "a Windows program is given no block device";
     }
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "making a loop device needs root (losetup)";
+        ZARN_CANNOT_RUN_HERE("making a loop device needs root (losetup)");
     }
     const scratch_folder folder;
     const std::string map = map_bytes(64, 60, {{1, 0}, {63, 59}});
@@ -219,14 +220,14 @@ TEST(Faults, ABlockDeviceOnBothSidesIsOneFile) {
             "\"$ZS\" loop > other; echo $?; head -c 200 other | tr -d '\\0\\r'\n",
         "", output_of::script);
     if (run.status == 77) {
-        GTEST_SKIP() << "no losetup here (apt-get install mount) to make a loop device";
+        ZARN_CANNOT_RUN_HERE("no losetup here (apt-get install mount) to make a loop device");
     }
     if (run.status == 78) {
-        GTEST_SKIP() << "losetup could not set up a loop device here: " << shown(run.err, 0, 200);
+        ZARN_CANNOT_RUN_HERE("losetup could not set up a loop device here: " << shown(run.err, 0, 200));
     }
     if (run.status == 79) {
-        GTEST_SKIP() << "cannot make a device node in " << folder.path()
-                     << " (a file system mounted nodev): " << shown(run.err, 0, 200);
+        ZARN_CANNOT_RUN_HERE("cannot make a device node in " << folder.path()
+                             << " (a file system mounted nodev): " << shown(run.err, 0, 200));
     }
     EXPECT_RUN(run, (tool_run{"1\nunchanged\n1\nunchanged\n1\nunchanged\n0\n" +
                                   reference_report(map).out,
@@ -282,21 +283,39 @@ std::string mount_tmpfs(const std::vector<std::string>& folders) {
 // Runs a script that mounts file systems, as run_script does, in a mount
 // namespace of its own with nothing shared back: whatever ends it (its own
 // end, the harness's kill, ctest's time-out), its mounts end with the last
-// of its processes, and none is ever seen outside it. Ends with status 77
-// where there is no such namespace to be had. Under wine, the files a
-// Windows program opens are opened by wine's server, which must see the
-// mounts too: the script's wine finds no server in a TMPDIR of its own, and
-// starts one inside the namespace.
+// of its processes, and none is ever seen outside it. unshare makes every
+// mount of the namespace private from / down; in a chroot, whose / is no
+// mount point, it cannot, and the script makes private the one mount that
+// holds this folder, where that root sees it (a /tmp mounted or bound into
+// the chroot), and mounts nothing outside it (ZARN_PRIVATE_MOUNT names it).
+// Ends with status 77, and the reason on standard error, where neither can
+// be had. Under wine, the files a Windows program opens are opened by wine's
+// server, which must see the mounts too: the script's wine finds no server
+// in a TMPDIR of its own, and starts one inside the namespace.
 tool_run run_mounting_script(const scratch_folder& folder, const std::string& script) {
     folder.write(".mounting", script);
+    folder.write(".private",
+                 "mount --make-rprivate \"$ZARN_PRIVATE_MOUNT\" || exit 77\nexec bash .mounting\n");
     const std::string own_wine_server =
         TOOL_IS_WINDOWS && TOOL_IS_EMULATED ? "mkdir .tmp && export TMPDIR=\"$PWD/.tmp\" || exit 1\n"
                                             : "";
-    return run_script(folder,
-                      "unshare --mount --propagation private true || exit 77\n" +
-                          own_wine_server +
-                          "exec unshare --mount --propagation private bash .mounting\n",
-                      "", output_of::script);
+    return run_script(
+        folder,
+        own_wine_server +
+            "if why=$(unshare --mount --propagation private true 2>&1); then\n"
+            "    exec unshare --mount --propagation private bash .mounting\n"
+            "fi\n"
+            "at=$(findmnt -n -o TARGET --target \"$PWD\" 2>/dev/null)\n"
+            "if [ -z \"$at\" ] || ! mountpoint -q \"$at\" ||\n"
+            "   [ \"$(stat -c %d \"$at\")\" != \"$(stat -c %d .)\" ]; then\n"
+            "    echo \"no mount namespace of its own: $why; and the file system of $PWD is no\"\\\n"
+            "\" mount that this root sees (in a chroot, mount a tmpfs on its /tmp, or bind the\"\\\n"
+            "\" chroot onto itself)\" >&2\n"
+            "    exit 77\n"
+            "fi\n"
+            "export ZARN_PRIVATE_MOUNT=\"$at\"\n"
+            "exec unshare --mount --propagation unchanged bash .private\n",
+        "", output_of::script);
 }
 
 TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
@@ -308,7 +327,7 @@ TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
     // tmpfs mounts of its own, and a kernel that numbers their first files
     // alike.
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "mounting two file systems needs root";
+        ZARN_CANNOT_RUN_HERE("mounting two file systems needs root");
     }
     const scratch_folder folder;
     folder.write("map", map_bytes(2, 2, {{1, 0}}));
@@ -321,7 +340,7 @@ TEST(Faults, TwoFilesOnTwoFileSystemsAreNeverOne) {
             "\"$ZS\" a/m.map > b/out.txt; echo $?; tr -d '\\r' < b/out.txt\n"
             "\"$ZS\" a/m.map >> a/m.map; echo $?\n");
     if (run.status == 77) {
-        GTEST_SKIP() << "cannot mount tmpfs here: " << shown(run.err, 0, 200);
+        ZARN_CANNOT_RUN_HERE("cannot mount here: " << shown(run.err, 0, 300));
     }
     if (run.status == 78) {
         GTEST_SKIP() << "the two file systems gave their first files different inode numbers";
@@ -339,7 +358,7 @@ TEST(Faults, OneFileByTwoNamesIsOneFile) {
     // for a POSIX tool, which tells one file by its device and inode
     // wherever it lives; a Windows tool tells it here without a volume.
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "mounting a file system needs root";
+        ZARN_CANNOT_RUN_HERE("mounting a file system needs root");
     }
     std::vector<cell> starts(64);
     for (std::int32_t i = 0; i < 64; ++i) {
@@ -366,7 +385,7 @@ TEST(Faults, OneFileByTwoNamesIsOneFile) {
                 "mkdir bound && mount --bind m bound || exit 77\n" +
                 command + "\necho $?; cmp -s m/loop.map m/orig.map && echo unchanged\n");
         if (run.status == 77) {
-            GTEST_SKIP() << "cannot mount here: " << shown(run.err, 0, 200);
+            ZARN_CANNOT_RUN_HERE("cannot mount here: " << shown(run.err, 0, 300));
         }
         const std::string name = way.find("hard") != std::string::npos ? "link.map" : "loop.map";
         EXPECT_SAME_TEXT(run.out, "1\nunchanged\n") << way;
@@ -385,7 +404,7 @@ TEST(Faults, OneFileThroughTwoDriveLettersIsOneFile) {
         GTEST_SKIP() << "drive letters of its own need a Windows tool under wine";
     }
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "mounting a file system needs root";
+        ZARN_CANNOT_RUN_HERE("mounting a file system needs root");
     }
     const scratch_folder folder;
     const std::string wine = tool().emulator.substr(0, tool().emulator.find(' '));
@@ -404,6 +423,11 @@ TEST(Faults, OneFileThroughTwoDriveLettersIsOneFile) {
             "if [ -e \"$d/d:\" ] || [ -L \"$d/d:\" ] || [ -e \"$d/e:\" ] || [ -L \"$d/e:\" ]; then exit 78; fi\n"
             // The two letters go into a copy of the prefix's letters, seen
             // in its place inside the namespace alone: they end with it.
+            "if [ -n \"${ZARN_PRIVATE_MOUNT:-}\" ] &&\n"
+            "   [ \"$(findmnt -n -o TARGET --target \"$d\")\" != \"$ZARN_PRIVATE_MOUNT\" ]; then\n"
+            "    echo \"the wine prefix's $d lies outside $ZARN_PRIVATE_MOUNT, the one mount\"\\\n"
+            "\" made private here\" >&2; exit 77\n"
+            "fi\n"
             "mkdir letters && cp -a \"$d/.\" letters && mount --bind letters \"$d\" || exit 77\n"
             "ln -s \"$PWD/m\" \"$d/d:\" && ln -s \"$PWD/m/sub\" \"$d/e:\" || exit 1\n"
             "\"$ZS_CMD\" /c '" + exe + " D:\\loop.map >> E:\\loop.hard'\n"
@@ -411,7 +435,7 @@ TEST(Faults, OneFileThroughTwoDriveLettersIsOneFile) {
             "\"$ZS_CMD\" /c '" + exe + " D:\\other.map > E:\\out.txt'\n"
             "echo $?; tr -d '\\r' < m/sub/out.txt\n");
     if (run.status == 77) {
-        GTEST_SKIP() << "cannot mount tmpfs here: " << shown(run.err, 0, 200);
+        ZARN_CANNOT_RUN_HERE("cannot mount here: " << shown(run.err, 0, 300));
     }
     if (run.status == 78) {
         GTEST_SKIP() << "the wine prefix has a D: or an E: of its own";

@@ -66,6 +66,15 @@ inline const tool_under_test& tool() {
     return under_test;
 }
 
+// Set (not to 0) where every test that this machine can be made to run must
+// run: CI, as root. A test that lacks what such a machine has (root, a mount
+// namespace, a loop device, strace) then fails, saying what it lacks, where
+// it would skip.
+inline bool all_tests_required() {
+    const std::string required = environment_or("ZARN_REQUIRE_ALL_TESTS", "");
+    return !required.empty() && required != "0";
+}
+
 inline const bool TOOL_IS_WINDOWS = tool().windows;
 // It runs through an emulator, whose own memory hides the tool's.
 inline const bool TOOL_IS_EMULATED = !tool().emulator.empty();
@@ -298,6 +307,14 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
 }
 
 }  // namespace zarn::testing
+
+// Ends a test that cannot run here for want of what the machine could have:
+// skipped, saying why, or failed, saying why, under ZARN_REQUIRE_ALL_TESTS.
+#define ZARN_CANNOT_RUN_HERE(why)                                                      \
+    if (::zarn::testing::all_tests_required())                                          \
+        GTEST_FAIL() << "cannot run here, and ZARN_REQUIRE_ALL_TESTS is set: " << why; \
+    else                                                                                \
+        GTEST_SKIP() << why
 
 // EXPECT_EQ for runs, whose failure prints little.
 #define EXPECT_RUN(actual, expected) EXPECT_PRED_FORMAT2(::zarn::testing::same_run, actual, expected)
