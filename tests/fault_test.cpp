@@ -568,28 +568,69 @@ preload_way preload(const char* library, bool into_wine = false) {
             "", tool().built_here && ZARN_BUILT_TOOL_DYNAMIC != 0};
 }
 
-const char* const NOT_PRELOADED =
-    "this tool does not load preloaded libraries (a static program, or one run by a loader of "
-    "its own)";
+// A tool that takes no preloaded library (a static download) is reached
+// through strace's fault injection instead: the words in front of "$ZS",
+// after `strace -f -qq -y -o trace` and the options of `inject`, or why it
+// cannot be. The trace names each call's descriptor by its path (-y), so
+// that a test checks that the calls it changed were the ones it meant.
+// Under an emulator strace would trace the emulator, whose own reads and
+// closes (of the program, of its libraries) it would change as well.
+struct strace_way {
+    std::string words;
+    std::string cannot;
+};
+
+strace_way through_strace(const std::string& inject) {
+    if (TOOL_IS_EMULATED) {
+        return {"", "this tool takes no preloaded library (a static program), and it runs under "
+                    "an emulator, whose own system calls strace's injection would change too"};
+    }
+    if (::access("/usr/bin/strace", X_OK) != 0) {
+        return {"", "this tool takes no preloaded library (a static program), and there is no "
+                    "strace to inject the fault instead (apt-get install strace)"};
+    }
+    return {"strace -o /dev/null true 2> .strace || exit 97\n"
+            "strace -f -qq -y -o trace " + inject + " ",
+            ""};
+}
+
+const char* const NOT_TRACED = "strace cannot trace a program here: ";
 
 TEST(Faults, AFailedCloseOfStandardOutputIsAWriteError) {
     // A file system that reports a write error only when the file is closed
     // (NFS does): a small library, preloaded for this one run, makes close
-    // of descriptor 1 fail with EIO after closing it.
+    // of descriptor 1 fail with EIO after closing it. A static program is
+    // given the error by strace instead, at every close, which must all be
+    // of descriptor 1.
     const preload_way way = preload(CLOSE_FAILS_PATH);
     if (!way.cannot.empty()) {
         GTEST_SKIP() << way.cannot;
     }
     const scratch_folder folder;
     folder.write("map", map_bytes(2, 2, {{1, 0}}));
+    const tool_run expected{start_line(1, 0, "90.000000"), WRITE_ERROR + "Input/output error\n", 1};
     const tool_run run = run_script(
         folder, "ZARN_CLOSE_FAILS_MARK=loaded " + way.words + " \"$ZS\" map > out; status=$?\n"
                 "[ -e loaded ] || exit 99; cat out; exit $status\n");
-    if (run.status == 99 && !way.must_load) {
-        GTEST_SKIP() << NOT_PRELOADED;
+    if (run.status != 99 || way.must_load) {
+        EXPECT_RUN(run, expected);
+        return;
     }
-    EXPECT_RUN(run, (tool_run{start_line(1, 0, "90.000000"),
-                              WRITE_ERROR + "Input/output error\n", 1}));
+    const strace_way traced = through_strace("-e trace=close -e inject=close:error=EIO");
+    if (!traced.cannot.empty()) {
+        ZARN_CANNOT_RUN_HERE(traced.cannot);
+    }
+    const tool_run by_strace = run_script(
+        folder, traced.words + "\"$ZS\" map > out; status=$?\n"
+                "grep -q 'close(1<' trace || exit 96\n"
+                "grep -v '^+++' trace | grep -v 'close(1<' | grep . >&2 && exit 98\n"
+                "cat out; exit $status\n");
+    if (by_strace.status == 97) {
+        ZARN_CANNOT_RUN_HERE(NOT_TRACED << folder.read(".strace"));
+    }
+    EXPECT_NE(by_strace.status, 96) << "the tool never closed standard output";
+    EXPECT_NE(by_strace.status, 98) << "the tool closed other descriptors too: " << by_strace.err;
+    EXPECT_RUN(by_strace, expected);
 }
 
 TEST(Faults, LinesComeOutAfterASlowReadOfAFile) {
@@ -600,7 +641,10 @@ TEST(Faults, LinesComeOutAfterASlowReadOfAFile) {
     // brings the header and the first start tile; the map needs three reads
     // of the tool's buffer. Reads of 100 ms, and reads just past the bound
     // that lets no line wait for the next read: they tell a clock that
-    // counts in coarse steps, which takes such a read for a shorter one.
+    // counts in coarse steps, which takes such a read for a shorter one. A
+    // static program's reads are made slow by strace instead, and its trace
+    // tells whether a read of the map after the first came before any write
+    // to standard output.
     const preload_way way = preload(SLOW_READS_PATH, true);
     if (!way.cannot.empty()) {
         GTEST_SKIP() << way.cannot;
@@ -609,6 +653,8 @@ TEST(Faults, LinesComeOutAfterASlowReadOfAFile) {
     const std::int32_t height = 3 * 1024 * 1024 / 4 / 16;
     const std::vector<cell> starts = {{0, 0}, {5, height - 1}};
     folder.write("map", map_bytes(16, height, starts));
+    const tool_run expected{testing::reference_report(map_bytes(16, height, starts)).out, "", 0};
+    bool preloaded = true;
     for (const std::uint64_t ms : {std::uint64_t{100}, flushing_reader::HELD_MOST_MS + 2}) {
         const tool_run run = run_script(
             folder, "rm -f read late; ZARN_SLOW_READS_FILE=\"$PWD/map\" ZARN_SLOW_READS_MS=" +
@@ -617,11 +663,33 @@ TEST(Faults, LinesComeOutAfterASlowReadOfAFile) {
                         way.words + " \"$ZS\" map > out; status=$?\n"
                         "[ -e read ] || exit 99; [ -e late ] && echo late; cat out; exit $status\n");
         if (run.status == 99 && !way.must_load) {
-            GTEST_SKIP() << NOT_PRELOADED;
+            preloaded = false;
+            break;
         }
-        EXPECT_RUN(run, (tool_run{testing::reference_report(map_bytes(16, height, starts)).out,
-                                  "", 0}))
-            << ms << " ms a read";
+        EXPECT_RUN(run, expected) << ms << " ms a read";
+    }
+    if (preloaded) {
+        return;
+    }
+    for (const std::uint64_t ms : {std::uint64_t{100}, flushing_reader::HELD_MOST_MS + 2}) {
+        const strace_way traced = through_strace("-e trace=read,write -e inject=read:delay_exit=" +
+                                                 std::to_string(ms * 1000));
+        if (!traced.cannot.empty()) {
+            ZARN_CANNOT_RUN_HERE(traced.cannot);
+        }
+        const tool_run run = run_script(
+            folder,
+            traced.words + "\"$ZS\" map > out; status=$?\n"
+            "awk -v map=\"<$(pwd -P)/map>\" '\n"
+            "  /write\\(1</ { written = 1 }\n"
+            "  /read\\([0-9]+</ && index($0, map) { if (++reads > 1 && !written) late = 1 }\n"
+            "  END { if (reads < 3) exit 99; if (late) print \"late\" }' trace || exit $?\n"
+            "cat out; exit $status\n");
+        if (run.status == 97) {
+            ZARN_CANNOT_RUN_HERE(NOT_TRACED << folder.read(".strace"));
+        }
+        EXPECT_NE(run.status, 99) << "the trace shows fewer than three reads of the map";
+        EXPECT_RUN(run, expected) << ms << " ms a read, through strace";
     }
 }
 
