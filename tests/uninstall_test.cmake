@@ -38,6 +38,7 @@ execute_process(
     RESULT_VARIABLE status OUTPUT_QUIET)
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${work}/prefix" "${work}/prefix/*")
 set(listed "")
+set(listed_as_written "")
 if(EXISTS "${work}/tree/install_manifest.txt")
     file(STRINGS "${work}/tree/install_manifest.txt" listed_as_written)
     foreach(file IN LISTS listed_as_written)
@@ -60,9 +61,10 @@ execute_process(
             ${CMAKE_COMMAND} --build "${ZARN_BUILD}" --target uninstall
     RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
 file(GLOB_RECURSE left LIST_DIRECTORIES false "${work}/prefix/*")
+# Each file as the list writes it (a Windows tree's as prefix/./FILE).
 set(removed_lines "")
-foreach(file IN LISTS expected)
-    string(FIND "${said}" "-- Removed: ${work}/prefix/${file}\n" at)
+foreach(file IN LISTS listed_as_written)
+    string(FIND "${said}" "-- Removed: ${file}\n" at)
     if(at LESS 0)
         list(APPEND removed_lines "${file}")
     endif()
