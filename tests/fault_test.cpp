@@ -570,28 +570,27 @@ preload_way preload(const char* library, bool into_wine = false) {
 
 // A tool that takes no preloaded library (a static download) is reached
 // through strace's fault injection instead: the words in front of "$ZS",
-// after `strace -f -qq -y -o trace` and the options of `inject`, or why it
-// cannot be. The trace names each call's descriptor by its path (-y), so
-// that a test checks that the calls it changed were the ones it meant.
-// Under an emulator strace would trace the emulator, whose own reads and
-// closes (of the program, of its libraries) it would change as well.
+// or why it cannot be. strace traces, and changes, only the calls on the
+// files named (-P, descriptors by the path they were opened by), so that
+// under an emulator, which makes the program's calls on its behalf, the
+// emulator's own reads and closes (of the program, of its libraries) are
+// left alone; the trace names each call's descriptor by its path (-y).
 struct strace_way {
     std::string words;
     std::string cannot;
 };
 
-strace_way through_strace(const std::string& inject) {
-    if (TOOL_IS_EMULATED) {
-        return {"", "this tool takes no preloaded library (a static program), and it runs under "
-                    "an emulator, whose own system calls strace's injection would change too"};
-    }
+strace_way through_strace(const std::vector<std::string>& files, const std::string& inject) {
     if (::access("/usr/bin/strace", X_OK) != 0) {
         return {"", "this tool takes no preloaded library (a static program), and there is no "
                     "strace to inject the fault instead (apt-get install strace)"};
     }
-    return {"strace -o /dev/null true 2> .strace || exit 97\n"
-            "strace -f -qq -y -o trace " + inject + " ",
-            ""};
+    std::string words = "strace -o /dev/null true 2> .strace || exit 97\n"
+                        "strace -f -qq -y -o trace";
+    for (const std::string& file : files) {
+        words += " -P \"$(pwd -P)/" + file + "\"";
+    }
+    return {words + " " + inject + " ", ""};
 }
 
 const char* const NOT_TRACED = "strace cannot trace a program here: ";
@@ -600,8 +599,8 @@ TEST(Faults, AFailedCloseOfStandardOutputIsAWriteError) {
     // A file system that reports a write error only when the file is closed
     // (NFS does): a small library, preloaded for this one run, makes close
     // of descriptor 1 fail with EIO after closing it. A static program is
-    // given the error by strace instead, at every close, which must all be
-    // of descriptor 1.
+    // given the error by strace instead, at each close of the output file,
+    // which must be descriptor 1's alone.
     const preload_way way = preload(CLOSE_FAILS_PATH);
     if (!way.cannot.empty()) {
         GTEST_SKIP() << way.cannot;
@@ -616,7 +615,7 @@ TEST(Faults, AFailedCloseOfStandardOutputIsAWriteError) {
         EXPECT_RUN(run, expected);
         return;
     }
-    const strace_way traced = through_strace("-e trace=close -e inject=close:error=EIO");
+    const strace_way traced = through_strace({"out"}, "-e trace=close -e inject=close:error=EIO");
     if (!traced.cannot.empty()) {
         ZARN_CANNOT_RUN_HERE(traced.cannot);
     }
@@ -672,8 +671,8 @@ TEST(Faults, LinesComeOutAfterASlowReadOfAFile) {
         return;
     }
     for (const std::uint64_t ms : {std::uint64_t{100}, flushing_reader::HELD_MOST_MS + 2}) {
-        const strace_way traced = through_strace("-e trace=read,write -e inject=read:delay_exit=" +
-                                                 std::to_string(ms * 1000));
+        const strace_way traced = through_strace(
+            {"map", "out"}, "-e trace=read,write -e inject=read:delay_exit=" + std::to_string(ms * 1000));
         if (!traced.cannot.empty()) {
             ZARN_CANNOT_RUN_HERE(traced.cannot);
         }
