@@ -241,8 +241,8 @@ TEST(Faults, ATerminalOnBothSidesIsNoLoop) {
     // The tool reads a terminal and writes to it, by its name and as
     // standard input: a terminal gives back what is typed, not what was
     // written, so the line typed is read, and refused as no map, as on any
-    // other input. The terminal echoes that line too, before the tool's
-    // own, which is why the output is checked from its end.
+    // other input. The terminal echoes the line as it comes in, before the
+    // tool has read it, and ends every line with CR LF.
 #ifndef __linux__
     GTEST_SKIP() << "the script runs the tool on a terminal through util-linux's script(1) "
                     "(-q -e -c), which this system's script does not take";
@@ -255,16 +255,11 @@ TEST(Faults, ATerminalOnBothSidesIsNoLoop) {
     }
     const scratch_folder folder;
     for (const char* way : {"\"$ZS\" /dev/tty > /dev/tty", "\"$ZS\" < /dev/tty > /dev/tty"}) {
-        const tool_run run = run_script(
-            folder, std::string("script -qec '") + way + "; echo status=$?' /dev/null",
-            "NotAZarnMap!\n", output_of::script);
-        const std::string tail = "Not a Zarn map\r\nstatus=1\r\n";
-        EXPECT_TRUE(run.out.size() >= tail.size() &&
-                    run.out.compare(run.out.size() - tail.size(), tail.size(), tail) == 0)
-            << way << ": " << shown(run.out, 0, 200);
-        EXPECT_EQ(run.out.find("input file is output file"), std::string::npos) << way;
-        EXPECT_SAME_TEXT(run.err, "") << way;
-        EXPECT_EQ(run.status, 0) << way;
+        EXPECT_RUN(run_script(folder,
+                              std::string("script -qec '") + way + "; echo status=$?' /dev/null",
+                              "NotAZarnMap!\n", output_of::script),
+                   (tool_run{"NotAZarnMap!\r\nNot a Zarn map\r\nstatus=1\r\n", "", 0}))
+            << way;
     }
 }
 

@@ -310,11 +310,15 @@ inline tool_run run_script(const scratch_folder& folder, const std::string& scri
 
 // Ends a test that cannot run here for want of what the machine could have:
 // skipped, saying why, or failed, saying why, under ZARN_REQUIRE_ALL_TESTS.
+// `why` is the operands of a << chain, as after GTEST_SKIP(), so it takes no
+// parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ZARN_CANNOT_RUN_HERE(why)                                                      \
     if (::zarn::testing::all_tests_required())                                          \
         GTEST_FAIL() << "cannot run here, and ZARN_REQUIRE_ALL_TESTS is set: " << why; \
     else                                                                                \
         GTEST_SKIP() << why
+// NOLINTEND(bugprone-macro-parentheses)
 
 // EXPECT_EQ for runs, whose failure prints little.
 #define EXPECT_RUN(actual, expected) EXPECT_PRED_FORMAT2(::zarn::testing::same_run, actual, expected)
