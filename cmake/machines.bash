@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # The table of machines (cmake/machines.txt) for the shell scripts, which
 # source this file. Its one reader is cmake/ZarnMachines.cmake; this only
 # splits what the reader prints, so that no script reads a column by its
@@ -17,6 +18,7 @@ zarn_table() {
     table=$(cmake -DZARN_TABLE=print -P "$root/cmake/ZarnMachines.cmake") || exit 1
     while read -r -a fields; do
         cell=()
+        # shellcheck disable=SC2034 # cell is read by the handler, in the script that sources this
         for field in "${fields[@]:1}"; do cell[${field%%=*}]=${field#*=}; done
         "$handler" "${fields[0]}"
     done <<< "$table"
