@@ -2,11 +2,20 @@
 # The options of the build, in one block. The toolchain files, which run
 # before this one, declare their own: ZARN_MACHINE in linux.cmake (declared
 # here too, for a build without it), ZARN_MACOS and ZARN_ZIG in
-# zig-macos.cmake, ZARN_WINDOWS in mingw.cmake. Those are all: the other
-# cache entries are CMake's CMAKE_BUILD_TYPE (CMakeLists.txt makes it Release
-# when none is given), the version CMakeLists.txt computes (ZARN_VERSION,
-# internal) and GoogleTest's INSTALL_GTEST and BUILD_GMOCK, which
-# tests/CMakeLists.txt turns off (git grep -n -E 'option\(|CACHE' lists them).
+# zig-macos.cmake, ZARN_WINDOWS in mingw.cmake. Those are all the options.
+# The other entries of a tree's cache are: CMake's own (CMAKE_*, the
+# toolchain files' programs among them; CMakeLists.txt makes
+# CMAKE_BUILD_TYPE Release when none is given) and CPack's (CPACK_SOURCE_*);
+# the version CMakeLists.txt computes (ZARN_VERSION, internal); the programs
+# found: GROFF and GZIP (packaging/packaging.cmake), ZARN_GIT
+# (ZarnVersion.cmake, tests/CMakeLists.txt) and SHELLCHECK
+# (tests/CMakeLists.txt); the results of the checks of the compiler and the
+# system, internal: ZARN_HAVE_* (ZarnBuildFlags.cmake, ZarnFeatures.cmake)
+# and ZARN_EXTENDED_FLOAT_EVALUATION; GoogleTest's: GTest_DIR (its search),
+# and where tests/CMakeLists.txt builds a copy of its own, that copy's
+# options (gtest_*, and BUILD_GMOCK and INSTALL_GTEST, which it turns off).
+# git grep -n -E 'option\(|CACHE|find_program|find_package|check_' lists
+# where they come from.
 option(BUILD_TESTING "Build the tests" ON)
 option(ZARN_REQUIRE_TESTS "Fail the configuration when GoogleTest is missing" OFF)
 option(ZARN_WERROR "Treat warnings as errors" OFF)
