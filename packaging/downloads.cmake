@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# The files of a release, made from the table of machines (cmake/machines.txt)
-# and the downloads every release has.
+# The files of a release, as the table of machines (cmake/machines.txt) makes
+# them (zarn_release_files, cmake/ZarnMachines.cmake).
 #   cmake -DZARN_VERSION=V -P packaging/downloads.cmake
 #       prints them, one a line (on standard error, as cmake -P prints)
 #   cmake -DZARN_README=README.md -P packaging/downloads.cmake
@@ -10,40 +10,6 @@
 #       oldest minos cell of the table's macos rows
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ZarnMachines.cmake)
-
-function(zarn_release_files version out_var)
-    set(files "")
-    zarn_machine_names(names)
-    foreach(name IN LISTS names)
-        zarn_machine_row(name ${name} machine)
-        string(REPLACE "," ";" packages "${machine_packages}")
-        if(deb IN_LIST packages)
-            list(APPEND files "zarn-starts_${version}_${machine_debian}.deb")
-        endif()
-        if(rpm IN_LIST packages)
-            list(APPEND files "zarn-starts-${version}-1.${machine_rpm}.rpm")
-        endif()
-        if(static IN_LIST packages)
-            list(APPEND files "zarn-starts-${version}-${name}-linux.tar.gz")
-        endif()
-    endforeach()
-    # The other systems' downloads, as their rows name them: one for both
-    # macOS halves, a tarball; a zip for Windows.
-    set(systems macos windows)
-    set(extensions .tar.gz .zip)
-    foreach(system extension IN ZIP_LISTS systems extensions)
-        set(downloads "")
-        zarn_system_names(${system} names)
-        foreach(name IN LISTS names)
-            zarn_system_row(${system} ${name} row)
-            list(APPEND downloads "zarn-starts-${version}-${row_download}${extension}")
-        endforeach()
-        list(REMOVE_DUPLICATES downloads)
-        list(APPEND files ${downloads})
-    endforeach()
-    list(APPEND files "zarn-starts-${version}.tar.gz" "zarn-starts-${version}.buildinfo")
-    set(${out_var} "${files}" PARENT_SCOPE)
-endfunction()
 
 if(DEFINED ZARN_VERSION)
     zarn_release_files("${ZARN_VERSION}" files)

@@ -30,6 +30,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DZARN_TABLE=print -P "${reader}"
 if(failed)
     message(FATAL_ERROR "the reader refuses cmake/machines.txt: ${said}")
 endif()
+set(printed_table "${printed}")
 string(REGEX MATCHALL "\n[^#\n:][^\n]*" rows "\n${text}")
 list(LENGTH rows row_count)
 string(REGEX MATCHALL "[^\n]+" lines "${printed}")
@@ -98,3 +99,89 @@ foreach(case IN LISTS cases)
     endif()
     message("case ${number}: machines-${number}.txt:${line}: ${words}")
 endforeach()
+
+# What the reader derives of the rows, over a table of its own: each
+# machine's files as its packages cell asks (none where it asks none), the
+# other systems' downloads, the release's files in the order SHA256SUMS is
+# made from, and no machine native whose multiarch tuple is no system's.
+set(fixture "${ZARN_WORK_DIR}/machines-derived.txt")
+file(WRITE "${fixture}" "# a table of three machines
+one   one-linux-gnu  one-linux-gnu  one   onedeb  onerpm  deb,rpm,static static qemu-one  c1
+two   two-linux-gnu  two-linux-gnu  two   twodeb  -       static         shared qemu-two  c2
+three thr-linux-gnu  thr-linux-gnu  three thrdeb  -       deb            static qemu-thr  c3
+#:systems
+x86_64 macos   x86_64-macos  11.7 -   macos  -
+arm64  macos   aarch64-macos 11.7 yes macos  -
+x86_64 windows x86_64-w64-mingw32 - - win64 g++-mingw-w64-x86-64-posix
+#:toolchains
+gcc  12
+llvm 14
+")
+set(derived_cases
+    "print|2.0.0|machine name=one .* debfile=zarn-starts_2.0.0_onedeb.deb rpmfile=zarn-starts-2.0.0-1.onerpm.rpm staticfile=zarn-starts-2.0.0-one-linux.tar.gz native=
+machine name=two .* debfile= rpmfile= staticfile=zarn-starts-2.0.0-two-linux.tar.gz native=
+machine name=three .* debfile=zarn-starts_2.0.0_thrdeb.deb rpmfile= staticfile= native=
+macos name=x86_64 .* file=zarn-starts-2.0.0-macos.tar.gz
+macos name=arm64 .* file=zarn-starts-2.0.0-macos.tar.gz
+windows name=x86_64 .* file=zarn-starts-2.0.0-win64.zip
+toolchain name=gcc version=12
+toolchain name=llvm version=14
+"
+    "print||machine name=one .* debfile=zarn-starts_VERSION_onedeb.deb rpmfile=zarn-starts-VERSION-1.onerpm.rpm staticfile=zarn-starts-VERSION-one-linux.tar.gz native=
+machine name=two .* staticfile=zarn-starts-VERSION-two-linux.tar.gz native=
+machine name=three .* debfile=zarn-starts_VERSION_thrdeb.deb rpmfile= staticfile= native=
+macos name=x86_64 .* file=zarn-starts-VERSION-macos.tar.gz
+macos name=arm64 .* file=zarn-starts-VERSION-macos.tar.gz
+windows name=x86_64 .* file=zarn-starts-VERSION-win64.zip
+toolchain name=gcc version=12
+toolchain name=llvm version=14
+"
+    "files|2.0.0|zarn-starts_2.0.0_onedeb.deb
+zarn-starts-2.0.0-1.onerpm.rpm
+zarn-starts-2.0.0-one-linux.tar.gz
+zarn-starts-2.0.0-two-linux.tar.gz
+zarn-starts_2.0.0_thrdeb.deb
+zarn-starts-2.0.0-macos.tar.gz
+zarn-starts-2.0.0-win64.zip
+zarn-starts-2.0.0.tar.gz
+zarn-starts-2.0.0.buildinfo
+")
+foreach(case IN LISTS derived_cases)
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 mode)
+    list(GET parts 1 version)
+    list(GET parts 2 expected)
+    set(version_arg "")
+    if(version)
+        set(version_arg "-DZARN_VERSION=${version}")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -DZARN_TABLE=${mode} ${version_arg}
+                            -DZARN_MACHINES_FILE=${fixture} -P "${reader}"
+        RESULT_VARIABLE failed OUTPUT_VARIABLE printed ERROR_VARIABLE said)
+    # Each expected line matches its printed line, whole; no line more.
+    string(REGEX MATCHALL "[^\n]+" want_lines "${expected}")
+    string(REGEX MATCHALL "[^\n]+" got_lines "${printed}")
+    list(LENGTH want_lines want_count)
+    list(LENGTH got_lines got_count)
+    if(failed OR NOT want_count EQUAL got_count)
+        message(FATAL_ERROR "-DZARN_TABLE=${mode} ${version_arg}: status '${failed}', ${got_count} lines, "
+            "not ${want_count}: ${printed}${said}")
+    endif()
+    foreach(want got IN ZIP_LISTS want_lines got_lines)
+        string(REPLACE "." "[.]" pattern "${want}")
+        string(REPLACE "[.]*" ".*" pattern "${pattern}")
+        string(REPLACE "+" "[+]" pattern "${pattern}")
+        if(NOT got MATCHES "^${pattern}$")
+            message(FATAL_ERROR "-DZARN_TABLE=${mode} ${version_arg}: printed '${got}', not '${want}'")
+        endif()
+    endforeach()
+    message("derived, -DZARN_TABLE=${mode} ${version_arg}: ${got_count} lines as expected")
+endforeach()
+
+# The table as it is: at most one machine is the one this is.
+string(REGEX MATCHALL "native=yes" natives "${printed_table}")
+list(LENGTH natives native_count)
+if(native_count GREATER 1)
+    message(FATAL_ERROR "${native_count} machines printed native=yes: ${printed_table}")
+endif()
+message("the table as it is: ${native_count} machine native here")
