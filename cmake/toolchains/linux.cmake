@@ -3,7 +3,8 @@
 # variable, or the environment's as the presets pass it): Debian's cross
 # compilers of its row, their sysroot, and its programs run under its qemu
 # as the oldest processor its system promises. The machine this one is
-# builds natively, with the compilers CMake finds.
+# (zarn_native_machine) builds natively. Either way the compilers are GCC at
+# the table's version (its gcc row): g++-V natively, TRIPLET-g++-V across.
 include(${CMAKE_CURRENT_LIST_DIR}/../ZarnMachines.cmake)
 if(NOT ZARN_MACHINE)
     set(ZARN_MACHINE "$ENV{ZARN_MACHINE}")
@@ -17,13 +18,16 @@ if(NOT zarn_target_FOUND)
 endif()
 set(ZARN_MACHINE "${ZARN_MACHINE}" CACHE STRING "The machine of cmake/machines.txt built for")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZARN_MACHINE)
-if(zarn_target_processor STREQUAL CMAKE_HOST_SYSTEM_PROCESSOR)
+zarn_native_machine(zarn_native)
+if(ZARN_MACHINE STREQUAL zarn_native)
+    zarn_tool_name(gcc gcc CMAKE_C_COMPILER)
+    zarn_tool_name(gcc g++ CMAKE_CXX_COMPILER)
     return()
 endif()
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${zarn_target_processor})
-set(CMAKE_C_COMPILER ${zarn_target_triplet}-gcc)
-set(CMAKE_CXX_COMPILER ${zarn_target_triplet}-g++)
+zarn_tool_name(gcc ${zarn_target_triplet}-gcc CMAKE_C_COMPILER)
+zarn_tool_name(gcc ${zarn_target_triplet}-g++ CMAKE_CXX_COMPILER)
 set(CMAKE_FIND_ROOT_PATH /usr/${zarn_target_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

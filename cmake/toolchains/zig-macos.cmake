@@ -28,10 +28,16 @@ set(CMAKE_C_COMPILER_TARGET ${zarn_macos_target})
 # CMake's probe of the compiler's implicit libraries passes the linker -v,
 # which zig refuses; every macOS target of the table is 64-bit.
 set(CMAKE_SIZEOF_VOID_P 8)
-zarn_toolchain_version(llvm zarn_llvm)
-find_program(CMAKE_AR NAMES llvm-ar llvm-ar-${zarn_llvm} REQUIRED)
-find_program(CMAKE_RANLIB NAMES llvm-ranlib llvm-ranlib-${zarn_llvm} REQUIRED)
-find_program(CMAKE_INSTALL_NAME_TOOL NAMES llvm-install-name-tool llvm-install-name-tool-${zarn_llvm})
+# LLVM's archiver and ranlib at the table's version (llvm-ar-V from
+# Debian's llvm-V), never the unversioned names of Debian's default LLVM:
+# found afresh at each configure, so that a changed cell is a changed tool.
+zarn_tool(llvm llvm-ar zarn_llvm_ar)
+zarn_tool(llvm llvm-ranlib zarn_llvm_ranlib)
+zarn_tool(llvm llvm-install-name-tool zarn_llvm_install_name_tool)
+set(CMAKE_AR "${zarn_llvm_ar}" CACHE FILEPATH "LLVM's archiver, at the version of cmake/machines.txt" FORCE)
+set(CMAKE_RANLIB "${zarn_llvm_ranlib}" CACHE FILEPATH "LLVM's ranlib, at the version of cmake/machines.txt" FORCE)
+set(CMAKE_INSTALL_NAME_TOOL "${zarn_llvm_install_name_tool}" CACHE FILEPATH
+    "LLVM's install_name_tool, at the version of cmake/machines.txt" FORCE)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
