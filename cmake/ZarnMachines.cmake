@@ -288,8 +288,8 @@ function(zarn_check_compiler prefix)
         message(FATAL_ERROR "ZARN_MACHINE is '${name}', whose row (${where}) is for ${what} ${want}, "
             "but the compiler ${CMAKE_CXX_COMPILER} (${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}) "
             "builds for ${what} ${found}: give the toolchain file cmake/toolchains/linux.cmake "
-            "(as the cross and dist-* presets do), which takes the row's compilers, or leave ZARN_MACHINE "
-            "unset for the machine the compiler builds for")
+            "(as the cross, dist-deb and dist-linux presets do), which takes the row's compilers, or leave "
+            "ZARN_MACHINE unset for the machine the compiler builds for")
     endif()
 endfunction()
 
