@@ -19,7 +19,9 @@ endif()
 if(NOT EXISTS "${ZARN_MANIFEST}")
     message(FATAL_ERROR "${ZARN_MANIFEST} not found: nothing was installed from this tree")
 endif()
-file(STRINGS "${ZARN_MANIFEST}" files)
+# Its lines are paths, letters beyond ASCII and all: read as UTF-8, not as
+# bytes of which only the printable ASCII ones are kept.
+file(STRINGS "${ZARN_MANIFEST}" files ENCODING UTF-8)
 set(left 0)
 foreach(file IN LISTS files)
     if(NOT EXISTS "${file}" AND NOT IS_SYMLINK "${file}")

@@ -74,9 +74,9 @@ TEST(Faults, AFileThatCannotBeReadForPermission) {
         std::filesystem::permissions(copy, std::filesystem::perms(0755));
         std::string zs = copy.string();
         if (TOOL_IS_EMULATED) {
-            zs = folder.write_script("run-zarn-starts", tool().emulator + " '" + zs + "'").string();
+            zs = folder.write_script("run-zarn-starts", tool().emulator + " " + shell_word(zs)).string();
         }
-        as_user = "ZS='" + zs + "'; " + as_user +
+        as_user = "ZS=" + shell_word(zs) + "; " + as_user +
                   "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         const tool_run reach = run_script(folder, as_user + "\"$ZS\" open.map");
         if (reach.status != 0) {
@@ -479,7 +479,7 @@ TEST(Faults, APipeThatTricklesGivesWhatTheFileGives) {
     ASSERT_FALSE(from_file.out.empty());
     for (const char* way : {"1 0", "7 0", "13 2000", "4093 1000"}) {
         EXPECT_RUN(
-            run_script(folder, std::string("'") + TRICKLE_PATH + "' " + way + " map | \"$ZS\""),
+            run_script(folder, shell_word(TRICKLE_PATH) + " " + way + " map | \"$ZS\""),
             from_file)
             << way;
     }
@@ -517,7 +517,7 @@ TEST(Faults, APipeIsWidened) {
     }
     const scratch_folder folder;
     folder.write("map", map_bytes(2, 2, {{1, 1}}));
-    const std::string size = std::string("'") + PIPE_SIZE_PATH + "'";
+    const std::string size = shell_word(PIPE_SIZE_PATH);
     const tool_run run = run_script(
         folder,
         "limit=$(cat /proc/sys/fs/pipe-max-size) || exit 1\n"
@@ -541,10 +541,23 @@ struct preload_way {
     bool must_load = false;
 };
 
+// The library as a shell word that the loader takes in LD_PRELOAD, which it
+// splits at spaces and colons: where its path holds either, a copy of it in
+// a scratch folder, whose name has neither.
+std::string preloadable(const std::string& library) {
+    if (library.find_first_of(" :") == std::string::npos) {
+        return shell_word(library);
+    }
+    static const scratch_folder copies;
+    const std::filesystem::path copy = copies.path() / std::filesystem::path(library).filename();
+    std::filesystem::copy_file(library, copy, std::filesystem::copy_options::overwrite_existing);
+    return shell_word(copy.string());
+}
+
 preload_way preload(const char* library, bool into_wine = false) {
     if (TOOL_IS_WINDOWS) {
         if (into_wine && TOOL_IS_EMULATED) {
-            return {std::string("LD_PRELOAD=") + library, "", true};
+            return {"LD_PRELOAD=" + preloadable(library), "", true};
         }
         return {"", "no LD_PRELOAD for a Windows program"};
     }
@@ -559,7 +572,7 @@ preload_way preload(const char* library, bool into_wine = false) {
         return {"", "the tool is started by a command that LD_PRELOAD would reach too"};
     }
     return {"ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " +
-                std::string(through_qemu ? "QEMU_SET_ENV=LD_PRELOAD=" : "LD_PRELOAD=") + library,
+                std::string(through_qemu ? "QEMU_SET_ENV=LD_PRELOAD=" : "LD_PRELOAD=") + preloadable(library),
             "", tool().built_here && ZARN_BUILT_TOOL_DYNAMIC != 0};
 }
 

@@ -91,10 +91,20 @@ inline std::string tool_windows_path() {
     return path;
 }
 
+// The shell word that stands for `word` as it is, whatever it holds (a
+// path with a "'", a "$" or a space among them).
+inline std::string shell_word(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 // The shell words that run the tool under test: the program, after its
 // emulator if it has one.
 inline std::string tool_command() {
-    const std::string program = "'" + tool().program + "'";
+    const std::string program = shell_word(tool().program);
     return TOOL_IS_EMULATED ? tool().emulator + " " + program : program;
 }
 

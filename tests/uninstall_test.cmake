@@ -40,7 +40,7 @@ file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${work}/prefix" "${
 set(listed "")
 set(listed_as_written "")
 if(EXISTS "${work}/tree/install_manifest.txt")
-    file(STRINGS "${work}/tree/install_manifest.txt" listed_as_written)
+    file(STRINGS "${work}/tree/install_manifest.txt" listed_as_written ENCODING UTF-8)
     foreach(file IN LISTS listed_as_written)
         cmake_path(SET file NORMALIZE "${file}")
         cmake_path(RELATIVE_PATH file BASE_DIRECTORY "${work}/prefix")
