@@ -12,6 +12,10 @@ configure_file(doc/zarn-starts.1 zarn-starts.1 @ONLY)
 find_program(GZIP gzip)
 # groff renders the Windows zip's manual, and checks the page in the tests.
 find_program(GROFF groff)
+# The zip's manual as plain text, with its Windows lines, without the
+# overstriking that makes bold and underlined letters: groff's options
+# (tests/man_page_footer.cmake renders the page with them too).
+set(ZARN_MAN_TEXT_OPTIONS -t -man -Tascii -P-c -P-b -P-u -rWIN=1)
 
 if(WIN32)
     # The Windows zip: the program, the manual as plain text (for want of
@@ -22,7 +26,7 @@ if(WIN32)
     if(GROFF)
         add_custom_command(
             OUTPUT zarn-starts.txt
-            COMMAND ${GROFF} -t -man -Tascii -P-c -P-b -P-u -rWIN=1 zarn-starts.1 > zarn-starts.txt
+            COMMAND ${GROFF} ${ZARN_MAN_TEXT_OPTIONS} zarn-starts.1 > zarn-starts.txt
             DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/zarn-starts.1
             COMMENT "Rendering the manual page as text")
         add_custom_target(man_text ALL DEPENDS zarn-starts.txt)
