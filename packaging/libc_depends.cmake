@@ -9,6 +9,21 @@
 # ZARN_LIBC_DEPENDS. With -P, prints it. readelf runs in the C locale: its
 # words ("Shared library", "Name") are read here, and another locale
 # translates them.
+# ZARN_READELF: a path, or a name looked for on PATH.
+set(zarn_readelf "${ZARN_READELF}")
+if(ZARN_READELF AND NOT IS_ABSOLUTE "${ZARN_READELF}")
+    find_program(zarn_readelf_found "${ZARN_READELF}" NO_CACHE)
+    set(zarn_readelf "${zarn_readelf_found}")
+endif()
+if(NOT zarn_readelf OR NOT EXISTS "${zarn_readelf}")
+    message(FATAL_ERROR "The dependency on the C library is read from the program with readelf, "
+                        "which is not there ('${ZARN_READELF}'): install binutils")
+endif()
+set(ZARN_READELF "${zarn_readelf}")
+if(NOT EXISTS "${ZARN_PROGRAM}")
+    message(FATAL_ERROR "The dependency on the C library is read from the program, "
+                        "which is not there: ${ZARN_PROGRAM}")
+endif()
 execute_process(COMMAND env LC_ALL=C "${ZARN_READELF}" --wide --dynamic "${ZARN_PROGRAM}"
     OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")

@@ -120,7 +120,9 @@ elseif(zarn_debian_arch)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${zarn_debian_arch})
     # dpkg-shlibdeps reads only this machine's own programs: for a cross
     # build the dependency on the C library is read from the program itself
-    # when cpack runs (packaging/libc_depends.cmake).
+    # when cpack runs (packaging/libc_depends.cmake), as it is for this
+    # machine's where dpkg-shlibdeps is not on PATH then
+    # (packaging/cpack_options.cmake.in).
     if(CMAKE_CROSSCOMPILING)
         set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
         set(ZARN_DEPENDS_FROM_PROGRAM ON)
