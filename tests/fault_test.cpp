@@ -402,8 +402,8 @@ TEST(Faults, OneFileThroughTwoDriveLettersIsOneFile) {
         ZARN_CANNOT_RUN_HERE("mounting a file system needs root");
     }
     const scratch_folder folder;
-    const std::string wine = tool().emulator.substr(0, tool().emulator.find(' '));
-    std::string prefix = run_script(folder, "'" + wine + "' --prefix", "", output_of::script).out;
+    std::string prefix =
+        run_script(folder, shell_word(tool().emulator_program) + " --prefix", "", output_of::script).out;
     prefix.erase(prefix.find_last_not_of('\n') + 1);
     ASSERT_FALSE(prefix.empty());
     folder.write("map", map_bytes(4, 1, {{0, 0}, {2, 0}}));
@@ -414,7 +414,7 @@ TEST(Faults, OneFileThroughTwoDriveLettersIsOneFile) {
         mount_tmpfs({"m"}) +
             "mkdir m/sub && cp map m/loop.map && cp map m/orig.map && cp map m/other.map &&\n"
             "ln m/loop.map m/sub/loop.hard || exit 1\n"
-            "d='" + letters + "'\n"
+            "d=" + shell_word(letters) + "\n"
             "if [ -e \"$d/d:\" ] || [ -L \"$d/d:\" ] || [ -e \"$d/e:\" ] || [ -L \"$d/e:\" ]; then exit 78; fi\n"
             // The two letters go into a copy of the prefix's letters, seen
             // in its place inside the namespace alone: they end with it.

@@ -29,11 +29,23 @@
 
 namespace zarn::testing {
 
+// The shell word that stands for `word` as it is, whatever it holds (a
+// path with a "'", a "$" or a space among them).
+inline std::string shell_word(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 // The program under test and what the tests must know of it.
 struct tool_under_test {
     std::string program;
     // Shell words put in front of the program, or empty.
     std::string emulator;
+    // The program those words start, as its path or name.
+    std::string emulator_program;
     // A Windows program: no SIGPIPE, CR LF line ends.
     bool windows = false;
     // Built with the sanitizers, which reserve terabytes of address space.
@@ -54,11 +66,21 @@ inline const tool_under_test& tool() {
         if (chosen != nullptr && *chosen != '\0') {
             t.program = chosen;
             t.emulator = environment_or("ZARN_TOOL_EMULATOR", "");
+            // The path of one program (the windows-e2e preset's wine
+            // script, whose folder's name may hold spaces or quotes) is
+            // one word, whatever it holds.
+            if (!t.emulator.empty() && ::access(t.emulator.c_str(), X_OK) == 0) {
+                t.emulator_program = t.emulator;
+                t.emulator = shell_word(t.emulator);
+            }
         } else {
             t.program = ZARN_BUILT_TOOL;
             t.emulator = ZARN_BUILT_TOOL_EMULATOR;
             t.sanitized = ZARN_BUILT_TOOL_SANITIZED != 0;
             t.built_here = true;
+        }
+        if (t.emulator_program.empty()) {
+            t.emulator_program = t.emulator.substr(0, t.emulator.find(' '));
         }
         t.windows = t.program.size() >= 4 && t.program.compare(t.program.size() - 4, 4, ".exe") == 0;
         return t;
@@ -79,27 +101,6 @@ inline const bool TOOL_IS_WINDOWS = tool().windows;
 // It runs through an emulator, whose own memory hides the tool's.
 inline const bool TOOL_IS_EMULATED = !tool().emulator.empty();
 inline const bool TOOL_IS_SANITIZED = tool().sanitized;
-
-// The program as cmd names it, from Z:, the drive that wine maps to /.
-inline std::string tool_windows_path() {
-    std::string path = "Z:" + tool().program;
-    for (char& c : path) {
-        if (c == '/') {
-            c = '\\';
-        }
-    }
-    return path;
-}
-
-// The shell word that stands for `word` as it is, whatever it holds (a
-// path with a "'", a "$" or a space among them).
-inline std::string shell_word(const std::string& word) {
-    std::string quoted = "'";
-    for (const char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
 
 // The shell words that run the tool under test: the program, after its
 // emulator if it has one.
@@ -224,6 +225,30 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The program as cmd names it, from Z:, the drive that wine maps to /. The
+// scripts put it in a cmd command line, itself in '...': where its path
+// holds more than letters and digits of ASCII, "/", ".", "_", "-" and "+"
+// (a space, a "'" or a "&" that either would read), it is a copy of the
+// program, in a scratch folder of a plain name.
+inline std::string tool_windows_path() {
+    std::string program = tool().program;
+    const char* const plain =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+";
+    if (program.find_first_not_of(plain) != std::string::npos) {
+        static const scratch_folder copies;
+        const std::filesystem::path copy = copies.path() / std::filesystem::path(program).filename();
+        std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+        program = copy.string();
+    }
+    std::string path = "Z:" + program;
+    for (char& c : path) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return path;
+}
 
 // Whose lines a script's standard output holds: the tool's, or the
 // script's own (an echo of a status), which have no CR LF to undo.
