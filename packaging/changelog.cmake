@@ -2,10 +2,12 @@
 # The packages' changelogs, made from CHANGELOG.md (Keep a Changelog form):
 # one entry per "## VERSION - YYYY-MM-DD" section (the version may stand in
 # brackets, as Keep a Changelog writes a linked one), newest first as there,
-# its "- " items as items, each headed by its "### Kind", their indented
-# lines as the items' further lines; a development version's newest entry
-# is the "## Unreleased" section. Every entry is signed by the project's
-# maintainer identity, dated at midnight UTC of its day.
+# its list items as items (any of Markdown's forms: "- ", "* ", "+ ", "1. ",
+# "1) "), each headed by its "### Kind", their indented lines as the items'
+# further lines; a development version's newest entry is the
+# "## Unreleased" section, or, where that holds none, one item saying the
+# commit changed nothing the changelog records. Every entry is signed by
+# the project's maintainer identity, dated at midnight UTC of its day.
 #
 #   zarn_changelog(FORMAT debian|rpm CHANGELOG file VERSION version
 #                  [RELEASE release] MAINTAINER identity OUTPUT variable)
@@ -16,7 +18,10 @@
 #         MAINTAINER - V-RELEASE", "- " items), "%" written "%%" so that
 #         rpmbuild expands no macro in it.
 # Stops when CHANGELOG.md has no section for VERSION, the version packed,
-# or a section has no entries.
+# or a release's section has no entries.
+
+# The forms of an entry, as the version reads them.
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ZarnVersion.cmake")
 
 # "YYYY-MM-DD" at midnight UTC, as the format wants it: Debian's RFC 5322
 # date ("Mon, 21 Dec 2026 00:00:00 +0000"), RPM's "Mon Dec 21 2026". GNU
@@ -59,7 +64,9 @@ function(zarn_changelog)
     # The section read so far, written out as one entry.
     macro(close_entry)
         if(version)
-            if(NOT items)
+            if(NOT items AND version STREQUAL arg_VERSION AND after)
+                set(items "${first_prefix}A development version after ${after}, with no entry of its own.\n")
+            elseif(NOT items)
                 message(FATAL_ERROR "CHANGELOG.md: no entries in the section of ${version}")
             endif()
             zarn_changelog_date("${date}" ${arg_FORMAT} when)
@@ -84,7 +91,7 @@ function(zarn_changelog)
     # section, dated the commit's day that it names (or, naming none, the
     # day cpack packs for), and follows the release it names.
     set(after "")
-    if(arg_VERSION MATCHES "^([0-9][^+]*)\\+(git([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])\\.|dev$)")
+    if(arg_VERSION MATCHES "^([0-9][^+]*)\\+(git[0-9]+\\.([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])\\.|dev$)")
         set(after "${CMAKE_MATCH_1}")
         if(CMAKE_MATCH_3)
             set(unreleased_date "${CMAKE_MATCH_3}-${CMAKE_MATCH_4}-${CMAKE_MATCH_5}")
@@ -116,8 +123,9 @@ function(zarn_changelog)
             continue()
         elseif(line MATCHES "^### (.*)")
             set(kind "${CMAKE_MATCH_1}")
-        elseif(line MATCHES "^- (.*)")
-            string(APPEND items "${first_prefix}${kind}: ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "${ZARN_CHANGELOG_ENTRY}" AND NOT line MATCHES "${ZARN_CHANGELOG_RULE}")
+            string(REGEX REPLACE "${ZARN_CHANGELOG_ENTRY}" "" item "${line}")
+            string(APPEND items "${first_prefix}${kind}: ${item}\n")
         elseif(line MATCHES "^  +(.*)")
             string(APPEND items "${more_prefix}${CMAKE_MATCH_1}\n")
         endif()
