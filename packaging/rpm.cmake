@@ -20,7 +20,11 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/zarn-starts/LICENSE")
 # own steps after install would run this machine's strip on it, compress
 # the manual page again and add build-id links: none of them is wanted.
 # The build time is the commit's (SOURCE_DATE_EPOCH) and the build host the
-# fixed name "reproducible", for the same bytes anywhere.
+# fixed name "reproducible", and the payload (gzip at level 9) and the files'
+# digests (SHA-256) are said here, where a maker's ~/.rpmmacros would say
+# otherwise: the same bytes anywhere. Every file's time is the commit's too:
+# packaging/modes.cmake sets it on the staged tree, since rpm's clamp only
+# lowers a later time.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${ZARN_MAINTAINER}
 %define __os_install_post %{nil}
 %define _build_id_links none
@@ -28,6 +32,7 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${ZARN_MAINTAINER}
 %define _buildhost reproducible
 %define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
-%define _binary_payloadio w9.gzdio
+%define _binary_payload w9.gzdio
+%define _binary_filedigest_algorithm 8
 %define _target_cpu ${zarn_rpm_arch}
 %define _target_os linux")
