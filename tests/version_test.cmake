@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
-# The version that CHANGELOG.md and the commit make, and its date
-# (cmake/ZarnVersion.cmake),
-# and the packages' changelogs made for it (packaging/changelog.cmake), over
-# small changelogs of their own: each case runs in a cmake of its own, as
+# The version that CHANGELOG.md, the commit and its release tag make, its
+# date and the commit's time (cmake/ZarnVersion.cmake), and the packages'
+# changelogs made for it (packaging/changelog.cmake), over small changelogs
+# and repositories of their own: each case runs in a cmake of its own, as
 # the build and cpack run them, and its output is compared whole. And the
 # project's CHANGELOG.md, whose every line must fit the Debian changelog.
 #   cmake -DZARN_SOURCE_DIR=DIR -DZARN_WORK=DIR -DZARN_PART=version|changelog -P version_test.cmake
