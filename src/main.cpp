@@ -26,8 +26,9 @@ constexpr std::string_view STANDARD_INPUT_NAME = "standard input";
 // own where pages are 4 KiB; within a page where they are larger). Left to
 // the linker, a buffer's offset differs from build to build, and on some
 // machines the system's copy into and out of a buffer is slower at some
-// offsets than at others; aligned, every build copies alike. .ci/run reads
-// their addresses in every release program.
+// offsets than at others; aligned, every build copies alike. The release's
+// checks read their addresses in every release program (the tests
+// DOWNLOAD.buffers, packaging/checks).
 constexpr std::size_t BUFFER_ALIGNMENT = 4096;
 alignas(BUFFER_ALIGNMENT) std::array<unsigned char, byte_source::DEFAULT_SIZE> read_storage;
 alignas(BUFFER_ALIGNMENT) std::array<char, out_buffer::DEFAULT_SIZE> write_storage;

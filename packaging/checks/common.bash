@@ -17,6 +17,7 @@
 #                       build-macos-tests-PROCESSOR), where it needs one
 # A check prints what it found and exits 0, or says what is wrong and exits
 # 1; 77 is a check skipped, and says why.
+# shellcheck disable=SC2034 # the variables set here are for the scripts that source it
 set -euo pipefail
 checks_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$checks_dir/../.." && pwd)
@@ -31,6 +32,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The machines and the other systems' rows (cmake/machines.txt, as
 # cmake/ZarnMachines.cmake prints it, each cell by its column's name).
+# shellcheck source=cmake/machines.bash
 source "$root/cmake/machines.bash"
 machines=() macos_halves=() macos_signed=()
 declare -A triplet debian rpm qemu minos toolchain
@@ -55,8 +57,16 @@ llvm=${toolchain[llvm]}
 objdump_macho=llvm-objdump-$llvm
 lipo=llvm-lipo-$llvm
 
-# The version of the commit checked out, which the release must carry.
-version=$(cmake -P "$root/cmake/ZarnVersion.cmake")
+# The release's version, as the name of its .buildinfo carries it
+# (release.version checks that it is the version of the commit checked out,
+# and release.versions that every file says it).
+buildinfos=("$release"/zarn-starts-*.buildinfo)
+if [ "${#buildinfos[@]}" != 1 ] || [ ! -f "${buildinfos[0]}" ]; then
+    echo "$release holds no release: not one zarn-starts-VERSION.buildinfo"
+    exit 1
+fi
+version=${buildinfos[0]##*/zarn-starts-}
+version=${version%.buildinfo}
 
 # The tree a check needs, or it stops saying which.
 needs_tree() {  # variable, what it is

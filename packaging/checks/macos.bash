@@ -3,6 +3,7 @@
 # The checks of the macOS download, a universal program, and of each of its
 # halves: macos.bash CHECK [HALF], HALF a macos row's name (common.bash says
 # how they run).
+# shellcheck source=packaging/checks/common.bash
 source "$(dirname "$0")/common.bash"
 
 download() {
@@ -72,7 +73,7 @@ check_libraries() {
     local libraries
     unpack
     libraries=$(headers --dylibs-used | tail -n +2 | awk '{ print $1 }')
-    echo "$machine: links" $libraries
+    echo "$machine: links ${libraries//$'\n'/ }"
     if grep -v '^/usr/lib/' <<< "$libraries"; then
         echo "$machine: links a library outside /usr/lib"
         exit 1

@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The checks of a release as a whole: release.bash CHECK (common.bash says
 # how they run).
+# shellcheck source=packaging/checks/common.bash
 source "$(dirname "$0")/common.bash"
 
 # Every file is the one SHA256SUMS lists.
@@ -47,14 +48,18 @@ check_version() {
     needs_tree ZARN_TREE "the release's Windows tree"
     made=$(sed -n 's/^ZARN_VERSION:INTERNAL=//p' "$ZARN_TREE/CMakeCache.txt")
     [ "$made" = "$version" ] ||
+        { echo "the release's trees made version $made, its files are $version"; exit 1; }
+    [ "$made" = "$(cmake -P "$root/cmake/ZarnVersion.cmake")" ] ||
         { echo "the release's version $made is not the clone's"; exit 1; }
     echo "the release's trees made version $made, the commit's"
     if [[ $version == *+* ]]; then
         after=${version%%+*}
         next=${after%.*}.$((${after##*.} + 1))
-        dpkg --compare-versions "$version" gt "$after" && dpkg --compare-versions "$version" lt "$next" &&
-            [ "$(rpm --eval "%{lua: print(rpm.vercmp('$version', '$after') .. rpm.vercmp('$version', '$next'))}")" = 1-1 ] ||
-            { echo "$version does not sort between $after and $next for dpkg and rpm"; exit 1; }
+        if ! { dpkg --compare-versions "$version" gt "$after" && dpkg --compare-versions "$version" lt "$next" &&
+               [ "$(rpm --eval "%{lua: print(rpm.vercmp('$version', '$after') .. rpm.vercmp('$version', '$next'))}")" = 1-1 ]; }; then
+            echo "$version does not sort between $after and $next for dpkg and rpm"
+            exit 1
+        fi
         echo "$version sorts after $after and before $next for dpkg and rpm"
     fi
 }

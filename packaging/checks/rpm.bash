@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The checks of a machine's RPM package: rpm.bash CHECK MACHINE (common.bash
 # says how they run).
+# shellcheck source=packaging/checks/common.bash
 source "$(dirname "$0")/common.bash"
 
 package() {
@@ -64,6 +65,15 @@ check_licence() {
     [ "$(rpm -qp --queryformat '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm_file" | grep LICENSE$ | cut -d' ' -f1)" = l ] ||
         { echo "LICENSE is not the package's licence file"; exit 1; }
     echo "LICENSE is the package's licence file"
+}
+
+# Every file's time and the build time are the commit's, whatever the
+# maker's clock said.
+check_times() {
+    package
+    [ "$(rpm -qp --queryformat '[%{FILEMTIMES}\n]%{BUILDTIME}\n' "$rpm_file" | sort -u)" = "$(cmake -DZARN_PRINT=epoch -P "$root/cmake/ZarnVersion.cmake")" ] ||
+        { echo "the package's times are not all the commit's"; exit 1; }
+    echo "every file's time and the build time are the commit's"
 }
 
 check_rpmlint() {

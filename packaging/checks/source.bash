@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The checks of the source tarball: source.bash CHECK (common.bash says how
 # they run).
+# shellcheck source=packaging/checks/common.bash
 source "$(dirname "$0")/common.bash"
 
 download() {
@@ -39,8 +40,11 @@ check_make_release() {
     local said
     unpack
     said=$(cd "$unpacked" && packaging/make-release 2>&1) && { echo "make-release ran outside a git clone"; exit 1; }
-    [ "$(wc -l <<< "$said")" = 1 ] && grep -q "needs a git clone" <<< "$said" ||
-        { echo "make-release outside a git clone said:"; echo "$said"; exit 1; }
+    if ! { [ "$(wc -l <<< "$said")" = 1 ] && grep -q "needs a git clone" <<< "$said"; }; then
+        echo "make-release outside a git clone said:"
+        echo "$said"
+        exit 1
+    fi
     echo "outside a git clone: $said"
 }
 

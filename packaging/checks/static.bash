@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The checks of a machine's static Linux download: static.bash CHECK MACHINE
 # (common.bash says how they run).
+# shellcheck source=packaging/checks/common.bash
 source "$(dirname "$0")/common.bash"
 
 download() {

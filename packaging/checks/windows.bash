@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The checks of the Windows zip: windows.bash CHECK (common.bash says how
 # they run).
+# shellcheck source=packaging/checks/common.bash
 source "$(dirname "$0")/common.bash"
 
 download() {
@@ -31,7 +32,7 @@ check_order() {
 check_times() {
     local even_epoch times
     download
-    even_epoch=$(($(git log -1 --format=%ct) / 2 * 2))
+    even_epoch=$(($(cmake -DZARN_PRINT=epoch -P "$root/cmake/ZarnVersion.cmake") / 2 * 2))
     times=$(TZ=UTC0 zipinfo -T "$zip" | awk '/^[-d]/ { print $7 }' | sort -u)
     [ "$times" = "$(TZ=UTC0 date -d "@$even_epoch" +%Y%m%d.%H%M%S)" ] ||
         { echo "the zip's times are $times, not the commit's in UTC"; exit 1; }
