@@ -60,4 +60,17 @@ check_build() {
     echo "the source tarball builds and passes its tests"
 }
 
+# The tree CI analyses (build-package), installed from source into an empty
+# prefix: its program lists the sample, its manual page reads without a
+# warning, and the Debian files are the package's alone.
+check_install() {
+    needs_tree ZARN_TEST_TREE "the tree to install"
+    cmake --install "$ZARN_TEST_TREE" --prefix "$work/prefix"
+    "$work/prefix/bin/zarn-starts" examples/sample.map | cmp - examples/sample.out
+    gzip -dc "$work/prefix/share/man/man1/zarn-starts.1.gz" | groff -t -man -ww -z
+    test ! -e "$work/prefix/share/doc/zarn-starts/copyright" ||
+        { echo "the install holds the Debian package's copyright file"; exit 1; }
+    echo "installed binary and manual page work; the Debian files are the package's alone"
+}
+
 zarn_check "$@"
