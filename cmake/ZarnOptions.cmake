@@ -2,7 +2,10 @@
 # The options of the build, in one block. The toolchain files, which run
 # before this one, declare their own: ZARN_MACHINE in linux.cmake (declared
 # here too, for a build without it), ZARN_MACOS and ZARN_ZIG in
-# zig-macos.cmake, ZARN_WINDOWS in mingw.cmake. Those are all the options.
+# zig-macos.cmake, ZARN_WINDOWS in mingw.cmake; CMakeLists.txt declares
+# ZARN_RELEASE_CHECKS, which makes the tree of a release's checks and builds
+# nothing, and that tree's packaging/checks/CMakeLists.txt ZARN_RELEASE and
+# ZARN_OTHER_RELEASE. Those are all the options.
 # The other entries of a tree's cache are: CMake's own (CMAKE_*, the
 # toolchain files' programs among them; CMakeLists.txt makes
 # CMAKE_BUILD_TYPE Release when none is given) and CPack's (CPACK_SOURCE_*);
@@ -25,7 +28,7 @@ option(ZARN_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(ZARN_BENCH "Build the benchmark tools (bench/run turns it on)" OFF)
 option(ZARN_PORTABLE "Use none of the optional system features (posix_fadvise, F_SETPIPE_SZ)" OFF)
 option(ZARN_STATIC_LIBSTDCXX "Link the C++ runtime (libstdc++, and libgcc but where the machine's row says shared) into zarn-starts, with GCC or clang; not on macOS" ON)
-option(ZARN_STATIC "Link zarn-starts with no shared library at all (a static PIE where the toolchain makes one) and install the layout of the Linux download" OFF)
+option(ZARN_STATIC "Link zarn-starts with no shared library at all (a static PIE where the toolchain makes one); cpack packs it as the Linux download's folder" OFF)
 set(ZARN_MAINTAINER "zarn-starts developers <zarn-starts@example.org>"
     CACHE STRING "Maintainer contact written into the Debian package and its changelog, and the RPM package's packager and changelog")
 set(ZARN_HOMEPAGE "https://example.org/zarn-starts"

@@ -3,7 +3,7 @@
 # scripts git knows, by their first line or their "# shellcheck shell="
 # line, and no other file; a clean set passes, and one finding fails the
 # run, named with its place and code, while a finding disabled on its line
-# is none; a script of the unmended list fails nothing, until it is clean.
+# is none.
 #   cmake -DZARN_SOURCE_DIR=DIR -DZARN_WORK_DIR=DIR -DZARN_GIT=GIT -P tests/shellcheck_test.cmake
 cmake_minimum_required(VERSION 3.25)
 set(repo "${ZARN_WORK_DIR}/repo")
@@ -93,28 +93,3 @@ expect_line("b/faulty:2:6: note: Double quote to prevent globbing and word split
 expect_line("shellcheck: b/faulty: 1 finding")
 expect_line("shellcheck: b/kept: 0 findings")
 expect_line("shellcheck: 7 scripts, 1 findings")
-
-# A script of the unmended list (its first, while the list holds one):
-# its findings are printed apart and fail nothing; once it has none, the
-# run fails, asking for it to be taken off the list.
-file(STRINGS "${repo}/.ci/shellcheck" unmended_line REGEX "^unmended=\\(")
-string(REGEX MATCH "^unmended=\\(([^ )]+)" unmended_match "${unmended_line}")
-if(CMAKE_MATCH_1)
-    set(unmended "${CMAKE_MATCH_1}")
-    file(REMOVE "${repo}/b/faulty")
-    git(rm -q --cached b/faulty)
-    file(WRITE "${repo}/${unmended}" "#!/bin/sh\necho $1\n")
-    git(add "${unmended}")
-    check()
-    expect_status(0)
-    expect_line("shellcheck: ${unmended}: 1 finding (unmended, not failing)")
-    expect_line("shellcheck: 7 scripts, 0 findings")
-    string(FIND "${output}" "shellcheck: and 1 unmended, not failing, in " at)
-    if(at LESS 0)
-        message(FATAL_ERROR "the unmended finding is not counted apart: ${output}")
-    endif()
-    file(WRITE "${repo}/${unmended}" "#!/bin/sh\necho \"$1\"\n")
-    check()
-    expect_status(1)
-    expect_line("shellcheck: ${unmended} has no findings: take it off the unmended list")
-endif()

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # What every check of a release shares; each kind's script (deb.bash,
 # rpm.bash, static.bash, macos.bash, windows.bash, source.bash, release.bash)
 # sources it, defines one function check_NAME per check and ends with
@@ -19,7 +20,8 @@
 # 1; 77 is a check skipped, and says why.
 # shellcheck disable=SC2034 # the variables set here are for the scripts that source it
 set -euo pipefail
-checks_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+unset CDPATH
+checks_dir=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$checks_dir/../.." && pwd)
 cd "$root"
 : "${ZARN_RELEASE:?no release folder given (ZARN_RELEASE)}"

@@ -107,7 +107,7 @@ check_suite() {
     unpack
     echo "the suite of $(basename "$ZARN_TEST_TREE"), its end-to-end tests against the download, through ${qemu[$machine]}:"
     ZARN_TOOL_UNDER_TEST=$static ZARN_TOOL_EMULATOR=${qemu[$machine]} \
-        ctest --test-dir "$ZARN_TEST_TREE" --output-on-failure --parallel 8
+        ctest --test-dir "$ZARN_TEST_TREE" --output-on-failure --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 }
 
 zarn_check "$@"
