@@ -72,9 +72,16 @@ version=${version%.buildinfo}
 
 # The tree a check needs, or it stops saying which.
 needs_tree() {  # variable, what it is
-    local folder=${!1:-}
+    local folder=${!1:-} made
     [ -n "$folder" ] || { echo "no $2 given (${1})"; exit 1; }
     [ -d "$folder" ] || { echo "$2 $folder is missing"; exit 1; }
+    # A release's own tree must be of this release: a make-release stopped
+    # or failed since leaves the last release whole, but its trees are the
+    # new one's.
+    [ "$1" = ZARN_TREE ] || return 0
+    made=$(sed -n 's/^ZARN_VERSION:INTERNAL=//p' "$folder/CMakeCache.txt" 2>/dev/null)
+    [ "$made" = "$version" ] ||
+        { echo "$2 $folder is of version ${made:-none}, not of the release's $version: a make-release since left it"; exit 1; }
 }
 
 # A dynamic program of a machine, run as this one can: natively, or under
