@@ -70,6 +70,30 @@ fi
 version=${buildinfos[0]##*/zarn-starts-}
 version=${version%.buildinfo}
 
+# The commit's time, in seconds since 1970, which every file of the release
+# carries.
+commit_epoch() {
+    cmake -DZARN_PRINT=epoch -P "$root/cmake/ZarnVersion.cmake"
+}
+
+# Every entry of a tar archive has the commit's time, to the second: GNU
+# tar's full listing, in UTC, against the commit's time written so (a time
+# of a fraction of a second is listed with it, and differs).
+expect_tar_times() {  # what to call it, the archive (compressed or not; - reads it from standard input)
+    local epoch want wrong
+    epoch=$(commit_epoch)
+    want=$(TZ=UTC0 date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+    wrong=$(TZ=UTC0 tar --list --verbose --full-time -f "$2" | awk -v want="$want" '
+        { n++; name = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ +[^ ]+ /, "", name) }
+        $4 " " $5 != want && ++wrong <= 10 { print "  " name " at " $4 " " $5 }
+        END {
+            if (n == 0) print "  no entries"
+            if (wrong > 10) print "  and " wrong - 10 " more, of " n
+        }')
+    [ -z "$wrong" ] || { echo "$1: entries not of the commit's time, $want UTC ($epoch):"; echo "$wrong"; exit 1; }
+    echo "$1: every entry's time $want UTC ($epoch), the commit's"
+}
+
 # The tree a check needs, or it stops saying which.
 needs_tree() {  # variable, what it is
     local folder=${!1:-} made

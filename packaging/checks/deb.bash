@@ -53,6 +53,41 @@ check_modes() {
       dpkg-deb -c "$deb" | awk '{ print $1, $6 }'; } | expect_modes "$(basename "$deb")" "$the_program"
 }
 
+# The package's members, read from their headers as "MTIME NAME" (ar tv
+# shows a member's time to the minute): a header is 60 bytes, the name in
+# its first 16, the time in seconds since 1970 in the next 12 and the size
+# in the 10 from byte 48; a member of an odd size is padded to an even one.
+member_times() {
+    local size offset=8 header length
+    size=$(stat -c %s "$deb")
+    while ((offset < size)); do
+        header=$(tail -c "+$((offset + 1))" "$deb" | head -c 60)
+        length=${header:48:10}
+        [[ ${#header} -ge 58 && $length =~ ^[0-9]+\ *$ ]] ||
+            { echo "$(basename "$deb"): no member header at byte $offset"; exit 1; }
+        length=${length%% *}
+        echo "${header:16:12} ${header:0:16}" | awk '{ print $1, $2 }'
+        offset=$((offset + 60 + length + length % 2))
+    done
+}
+
+# The package's members, its control files and its files: the commit's time
+# in seconds, exactly.
+check_times() {
+    local epoch members wrong
+    package
+    epoch=$(commit_epoch)
+    members=$(member_times)
+    # The headers read as ar reads them.
+    [ "$(awk '{ print $2 }' <<< "$members")" = "$(ar t "$deb")" ] ||
+        { echo "$(basename "$deb"): the members' headers are not read as ar reads them"; exit 1; }
+    wrong=$(awk -v want="$epoch" '$1 != want { print "  " $2 " at " $1 }' <<< "$members")
+    [ -z "$wrong" ] || { echo "$(basename "$deb"): members not of the commit's time, $epoch:"; echo "$wrong"; exit 1; }
+    echo "$(basename "$deb"): every member's time $epoch, the commit's: $(awk '{ printf "%s ", $2 }' <<< "$members")"
+    dpkg-deb --ctrl-tarfile "$deb" | expect_tar_times "$(basename "$deb"), its control files" -
+    dpkg-deb --fsys-tarfile "$deb" | expect_tar_times "$(basename "$deb"), its files" -
+}
+
 check_lintian() {
     package
     lintian --fail-on error,warning "$deb"

@@ -26,6 +26,11 @@ check_modes() {
     tar -tvzf "$tarball" | awk '{ print $1, $6 }' | expect_modes "$(basename "$tarball")" "$the_program"
 }
 
+check_times() {
+    download
+    expect_tar_times "$(basename "$tarball")" "$tarball"
+}
+
 check_files() {
     local file
     unpack

@@ -71,7 +71,7 @@ check_licence() {
 # maker's clock said.
 check_times() {
     package
-    [ "$(rpm -qp --queryformat '[%{FILEMTIMES}\n]%{BUILDTIME}\n' "$rpm_file" | sort -u)" = "$(cmake -DZARN_PRINT=epoch -P "$root/cmake/ZarnVersion.cmake")" ] ||
+    [ "$(rpm -qp --queryformat '[%{FILEMTIMES}\n]%{BUILDTIME}\n' "$rpm_file" | sort -u)" = "$(commit_epoch)" ] ||
         { echo "the package's times are not all the commit's"; exit 1; }
     echo "every file's time and the build time are the commit's"
 }

@@ -35,6 +35,12 @@ check_modes() {
         expect_modes "$(basename "$source_tarball")" "^($programs)\$"
 }
 
+# git archive stamps every entry with the commit's time.
+check_times() {
+    download
+    expect_tar_times "$(basename "$source_tarball")" "$source_tarball"
+}
+
 # With no commit to make a release of, make-release says so in one line.
 check_make_release() {
     local said

@@ -56,6 +56,11 @@ check_modes() {
     awk '{ print $1, $6 }' <<< "$listing" | expect_modes "$(basename "$tarball")" "$the_program"
 }
 
+check_times() {
+    download
+    expect_tar_times "$(basename "$tarball")" "$tarball"
+}
+
 # The download is stripped; the objects it is linked from, in the release's
 # tree, show the tool's own functions calling the stack protector (read
 # from their relocations: on MIPS a call goes through the GOT and names no

@@ -30,9 +30,10 @@ check_order() {
 # The times the commit's in UTC, to the two seconds a zip keeps, whatever
 # the maker's time zone.
 check_times() {
-    local even_epoch times
+    local epoch even_epoch times
     download
-    even_epoch=$(($(cmake -DZARN_PRINT=epoch -P "$root/cmake/ZarnVersion.cmake") / 2 * 2))
+    epoch=$(commit_epoch)
+    even_epoch=$((epoch / 2 * 2))
     times=$(TZ=UTC0 zipinfo -T "$zip" | awk '/^[-d]/ { print $7 }' | sort -u)
     [ "$times" = "$(TZ=UTC0 date -d "@$even_epoch" +%Y%m%d.%H%M%S)" ] ||
         { echo "the zip's times are $times, not the commit's in UTC"; exit 1; }
