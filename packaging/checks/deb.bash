@@ -61,7 +61,7 @@ member_times() {
     local size offset=8 header length
     size=$(stat -c %s "$deb")
     while ((offset < size)); do
-        header=$(tail -c "+$((offset + 1))" "$deb" | head -c 60)
+        header=$(dd if="$deb" iflag=skip_bytes,count_bytes skip="$offset" count=60 status=none)
         length=${header:48:10}
         [[ ${#header} -ge 58 && $length =~ ^[0-9]+\ *$ ]] ||
             { echo "$(basename "$deb"): no member header at byte $offset"; exit 1; }
