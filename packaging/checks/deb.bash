@@ -77,7 +77,7 @@ check_times() {
     local epoch members wrong
     package
     epoch=$(commit_epoch)
-    members=$(member_times)
+    members=$(member_times) || { echo "$members"; exit 1; }
     # The headers read as ar reads them.
     [ "$(awk '{ print $2 }' <<< "$members")" = "$(ar t "$deb")" ] ||
         { echo "$(basename "$deb"): the members' headers are not read as ar reads them"; exit 1; }
