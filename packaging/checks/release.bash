@@ -76,16 +76,18 @@ check_files() {
 # Every package, the manual page and the .buildinfo say the version that
 # the file names carry.
 check_versions() {
-    local file page_title
+    local file page
     for file in "$release"/*.deb; do
         [ "$(dpkg-deb --field "$file" Version)" = "$version" ] || { echo "$file: Version is not $version"; exit 1; }
     done
     for file in "$release"/*.rpm; do
         [ "$(rpm -qp --queryformat '%{VERSION}' "$file")" = "$version" ] || { echo "$file: VERSION is not $version"; exit 1; }
     done
-    page_title=$(dpkg-deb --fsys-tarfile "$release/zarn-starts_${version}_${debian[$native]}.deb" |
-        tar -xO ./usr/share/man/man1/zarn-starts.1.gz | gzip -dc | grep '^\.TH ')
-    [[ $page_title == *" \"zarn-starts $version\" "* ]] || { echo "the manual page says $page_title, not $version"; exit 1; }
+    # The page as man shows it at 80 columns: its footer names the version.
+    page=$(dpkg-deb --fsys-tarfile "$release/zarn-starts_${version}_${debian[$native]}.deb" |
+        tar -xO ./usr/share/man/man1/zarn-starts.1.gz | gzip -dc | groff -t -man -Tascii -rLL=80n 2> /dev/null)
+    grep -qxF "zarn-starts $version" <<< "$page" || grep -qF "zarn-starts $version " <<< "$page" ||
+        { echo "the manual page's footer does not say zarn-starts $version:"; tail -n 3 <<< "$page"; exit 1; }
     grep -qx "Version: $version" "$release/zarn-starts-$version.buildinfo" || { echo "the .buildinfo's Version is not $version"; exit 1; }
     echo "the packages, the manual page, the .buildinfo and the file names all say $version"
 }
