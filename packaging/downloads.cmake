@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
-# The files of a release, as the table of machines (cmake/machines.txt) makes
-# them (zarn_release_files, cmake/ZarnMachines.cmake).
-#   cmake -DZARN_VERSION=V -P packaging/downloads.cmake
-#       prints them, one a line (on standard error, as cmake -P prints)
+# The README's table of downloads against the files of a release, as the
+# table of machines (cmake/machines.txt) makes them (zarn_release_files,
+# cmake/ZarnMachines.cmake, which prints them:
+# cmake -DZARN_TABLE=files -DZARN_VERSION=V -P cmake/ZarnMachines.cmake).
 #   cmake -DZARN_README=README.md -P packaging/downloads.cmake
 #       checks that the README's table of downloads (under Downloads) has one
 #       row for each, in its first cell (VERSION for the version), and no other,
@@ -11,12 +11,7 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ZarnMachines.cmake)
 
-if(DEFINED ZARN_VERSION)
-    zarn_release_files("${ZARN_VERSION}" files)
-    foreach(file IN LISTS files)
-        message("${file}")
-    endforeach()
-elseif(DEFINED ZARN_README)
+if(DEFINED ZARN_README)
     zarn_release_files(VERSION expected)
     list(APPEND expected SHA256SUMS)
     file(STRINGS "${ZARN_README}" rows REGEX "^\\| `(zarn-starts[-_]VERSION[^`]*|SHA256SUMS)` \\|")
@@ -61,5 +56,5 @@ elseif(DEFINED ZARN_README)
     list(LENGTH expected count)
     message("${ZARN_README}: one row for each of the release's ${count} files; macOS ${oldest} or later")
 else()
-    message(FATAL_ERROR "give -DZARN_VERSION=V or -DZARN_README=FILE")
+    message(FATAL_ERROR "give -DZARN_README=FILE")
 endif()

@@ -37,19 +37,21 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=cmake/machines.bash
 source "$root/cmake/machines.bash"
 machines=() macos_halves=() macos_signed=()
-declare -A triplet debian rpm qemu minos toolchain
+declare -A triplet debian rpm qemu minos toolchain debfile rpmfile staticfile
 table_row() {  # the row's kind; its cells in ${cell[COLUMN]}
     local name=${cell[name]}
     case $1 in
         machine)
             machines+=("$name")
             triplet[$name]=${cell[triplet]} debian[$name]=${cell[debian]} rpm[$name]=${cell[rpm]}
+            # The files the reader names for the row, VERSION in their names.
+            debfile[$name]=${cell[debfile]} rpmfile[$name]=${cell[rpmfile]} staticfile[$name]=${cell[staticfile]}
             qemu[$name]="${cell[qemu]} -cpu ${cell[cpu]}" ;;
         macos)
-            macos_halves+=("$name") minos[$name]=${cell[minos]} macos_download=${cell[download]}
+            macos_halves+=("$name") minos[$name]=${cell[minos]} macos_file=${cell[file]}
             [ "${cell[signed]}" != yes ] || macos_signed+=("$name") ;;
         windows)
-            windows_target=${cell[target]} windows_download=${cell[download]} ;;
+            windows_target=${cell[target]} windows_file=${cell[file]} ;;
         toolchain)
             toolchain[$name]=${cell[version]} ;;
     esac
@@ -69,6 +71,10 @@ if [ "${#buildinfos[@]}" != 1 ] || [ ! -f "${buildinfos[0]}" ]; then
 fi
 version=${buildinfos[0]##*/zarn-starts-}
 version=${version%.buildinfo}
+# A file of the release by the name the table's reader gives it.
+named() {  # the name, VERSION in it
+    echo "${1/VERSION/$version}"
+}
 
 # The commit's time, in seconds since 1970, which every file of the release
 # carries.

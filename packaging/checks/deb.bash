@@ -8,7 +8,7 @@ source "$(dirname "$0")/common.bash"
 # The package, and its files unpacked in the scratch folder.
 package() {
     arch=${debian[$machine]}
-    deb=$release/zarn-starts_${version}_$arch.deb
+    deb=$release/$(named "${debfile[$machine]}")
     program=$work/deb-$arch/usr/bin/zarn-starts
     echo "--- $(basename "$deb")"
 }

@@ -7,8 +7,8 @@
 source "$(dirname "$0")/common.bash"
 
 download() {
-    tarball=$release/zarn-starts-$version-$macos_download.tar.gz
-    unpacked=$work/macos/zarn-starts-$version-$macos_download
+    tarball=$release/$(named "$macos_file")
+    unpacked=$work/macos/$(basename "$tarball" .tar.gz)
     macos=$unpacked/zarn-starts
     echo "--- $(basename "$tarball")"
 }

@@ -66,7 +66,7 @@ check_version() {
 
 # The release's files, as the table of machines makes them.
 check_files() {
-    diff <(cmake -DZARN_VERSION="$version" -P packaging/downloads.cmake 2>&1 | sort) \
+    diff <(cmake -DZARN_TABLE=files -DZARN_VERSION="$version" -P cmake/ZarnMachines.cmake | sort) \
          <(awk '{ print $2 }' "$release/SHA256SUMS" | sort) ||
         { echo "SHA256SUMS does not list exactly the release's files"; exit 1; }
     cat "$release/zarn-starts-$version.buildinfo"
@@ -84,7 +84,7 @@ check_versions() {
         [ "$(rpm -qp --queryformat '%{VERSION}' "$file")" = "$version" ] || { echo "$file: VERSION is not $version"; exit 1; }
     done
     # The page as man shows it at 80 columns: its footer names the version.
-    page=$(dpkg-deb --fsys-tarfile "$release/zarn-starts_${version}_${debian[$native]}.deb" |
+    page=$(dpkg-deb --fsys-tarfile "$release/$(named "${debfile[$native]}")" |
         tar -xO ./usr/share/man/man1/zarn-starts.1.gz | gzip -dc | groff -t -man -Tascii -rLL=80n 2> /dev/null)
     grep -qxF "zarn-starts $version" <<< "$page" || grep -qF "zarn-starts $version " <<< "$page" ||
         { echo "the manual page's footer does not say zarn-starts $version:"; tail -n 3 <<< "$page"; exit 1; }

@@ -7,7 +7,7 @@ source "$(dirname "$0")/common.bash"
 
 package() {
     arch=${rpm[$machine]}
-    rpm_file=$release/zarn-starts-$version-1.$arch.rpm
+    rpm_file=$release/$(named "${rpmfile[$machine]}")
     echo "--- $(basename "$rpm_file")"
 }
 # Installed by rpm -i --root into an empty folder.

@@ -6,8 +6,8 @@
 source "$(dirname "$0")/common.bash"
 
 download() {
-    tarball=$release/zarn-starts-$version-$machine-linux.tar.gz
-    unpacked=$work/static-$machine/zarn-starts-$version-$machine-linux
+    tarball=$release/$(named "${staticfile[$machine]}")
+    unpacked=$work/static-$machine/$(basename "$tarball" .tar.gz)
     static=$unpacked/zarn-starts
     echo "--- $(basename "$tarball")"
 }

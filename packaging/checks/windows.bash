@@ -6,8 +6,8 @@
 source "$(dirname "$0")/common.bash"
 
 download() {
-    zip=$release/zarn-starts-$version-$windows_download.zip
-    unpacked=$work/zip/zarn-starts-$version-$windows_download
+    zip=$release/$(named "$windows_file")
+    unpacked=$work/zip/$(basename "$zip" .zip)
     echo "--- $(basename "$zip")"
 }
 unpack() {
