@@ -202,7 +202,28 @@ exit 2
         file(MAKE_DIRECTORY "${repo}")
         git(init -q)
         file(MAKE_DIRECTORY "${repo}/cmake")
-        file(COPY_FILE "${ZARN_SOURCE_DIR}/cmake/ZarnCommit.cmake" "${repo}/cmake/ZarnCommit.cmake")
+        # cmake/ZarnCommit.cmake as committed, which git archive fills in. In
+        # a tree of the source tarball that file is filled in already, so the
+        # test holds the committed form itself, and checks it against the
+        # file wherever the file is still that form.
+        set(committed_commit_file [=[# SPDX-License-Identifier: MIT
+# The commit a tree made by `git archive` comes from: git fills these in as
+# it writes the archive (export-subst, .gitattributes): its hash, its
+# committer's time (seconds since 1970) and the release tag nearest it, as
+# `git describe` names it (vX.Y.Z, or vX.Y.Z-N-gHASH N commits after it;
+# empty where the repository has no such tag). In a clone they stay as
+# committed, and cmake/ZarnVersion.cmake asks git the same questions.
+set(zarn_archived_commit "$Format:%H$")
+set(zarn_archived_commit_time "$Format:%ct$")
+set(zarn_archived_describe "$Format:%(describe:tags=true,abbrev=40,match=v[0-9]*.[0-9]*.[0-9]*,exclude=*-*)$")
+]=])
+        file(READ "${ZARN_SOURCE_DIR}/cmake/ZarnCommit.cmake" source_commit_file)
+        string(FIND "${source_commit_file}" "$Format:%H$" unfilled)
+        if(unfilled GREATER_EQUAL 0 AND NOT source_commit_file STREQUAL committed_commit_file)
+            message(FATAL_ERROR "cmake/ZarnCommit.cmake is not the form this test holds of it: "
+                                "write the test's copy (committed_commit_file) anew")
+        endif()
+        file(WRITE "${repo}/cmake/ZarnCommit.cmake" "${committed_commit_file}")
         file(WRITE "${repo}/.gitattributes" "cmake/ZarnCommit.cmake export-subst\n")
         file(WRITE "${repo}/CHANGELOG.md" "${log_released}")
         file(WRITE "${repo}/README" "one\n")
