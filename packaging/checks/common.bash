@@ -150,6 +150,17 @@ expect_glibc() {  # the versions asked for, one a line, as readelf or rpm writes
 # was made under: a folder 755, a program 755, every other file 644. Reads
 # "MODE NAME" lines, MODE as ls -l writes it, one for every entry; a program
 # is an entry whose whole name the extended regular expression matches.
+# A download's folder as the static Linux and macOS downloads have it: the
+# program, its manual page and the documents, none of them empty.
+expect_folder() {  # the folder, what to call the program
+    local file
+    ls "$1"
+    for file in zarn-starts zarn-starts.1 README.md LICENSE CHANGELOG.md; do
+        test -s "$1/$file" || { echo "$file is missing or empty"; exit 1; }
+    done
+    echo "$2, its manual page, README.md, LICENSE and CHANGELOG.md"
+}
+
 expect_modes() {  # what to call the entries, the programs' names
     local wrong
     wrong=$(awk -v programs="$2" '

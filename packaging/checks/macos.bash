@@ -32,13 +32,8 @@ check_times() {
 }
 
 check_files() {
-    local file
     unpack
-    ls "$unpacked"
-    for file in zarn-starts zarn-starts.1 README.md LICENSE CHANGELOG.md; do
-        test -s "$unpacked/$file" || { echo "$file is missing or empty"; exit 1; }
-    done
-    echo "the program, its manual page, README.md, LICENSE and CHANGELOG.md"
+    expect_folder "$unpacked" "the program"
 }
 
 # One program, both halves.

@@ -17,13 +17,8 @@ unpack() {
 }
 
 check_files() {
-    local file
     unpack
-    ls "$unpacked"
-    for file in zarn-starts zarn-starts.1 README.md LICENSE CHANGELOG.md; do
-        test -s "$unpacked/$file" || { echo "$file is missing or empty"; exit 1; }
-    done
-    echo "$machine: the program, its manual page, README.md, LICENSE and CHANGELOG.md"
+    expect_folder "$unpacked" "$machine: the program"
 }
 
 check_elf() {
